@@ -194,8 +194,9 @@ public:
         : template_(t), data_(data), datasetName_(datasetName) {
         for (const Node& n : t.root.children)
             if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
+        // A name with a leading space is a category heading, not a variable.
         for (const Variable& v : t.variables)
-            if (!v.name.startsWith(QLatin1Char(' ')) && !v.value.isEmpty()) variables_.insert(v.name.toLower(), v.value);
+            if (!v.name.startsWith(QLatin1Char(' '))) variables_.insert(v.name.toLower(), v.value);
     }
 
     PreparedReport run() {
@@ -252,10 +253,11 @@ public:
         if (key == QLatin1String("line#") || key == QLatin1String("line")) return Value::ofNumber(line_);
         if (key == QLatin1String("date")) return Value::ofDate(QDateTime(QDate::currentDate(), QTime(0, 0)));
         if (key == QLatin1String("now")) return Value::ofDate(QDateTime::currentDateTime());
-        if (key == QLatin1String("time")) return Value::ofText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+        if (key == QLatin1String("time")) return Value::ofDate(QDateTime(DelphiEpoch, QTime::currentTime()));
         const auto it = variables_.constFind(key);
         if (it == variables_.constEnd())
             throw ExpressionError(QStringLiteral("Neznámá proměnná %1").arg(name).toStdString());
+        if (it->trimmed().isEmpty()) return {}; // declared without a value: empty
         auto parsed = parsedVariables_.find(key);
         if (parsed == parsedVariables_.end()) parsed = parsedVariables_.insert(key, parseExpression(*it));
         if (++variableDepth_ > 32) throw ExpressionError(QStringLiteral("Proměnná %1 odkazuje sama na sebe").arg(name).toStdString());

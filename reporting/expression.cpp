@@ -3,6 +3,7 @@
 #include "common/displayformat.h"
 #include "common/routines.h"
 
+#include <QHash>
 #include <QLocale>
 #include <cmath>
 
@@ -12,7 +13,8 @@ double Value::toNumber() const {
     switch (kind) {
     case Kind::Null: return 0;
     case Kind::Number: case Kind::Bool: return number;
-    case Kind::Date: return date.isValid() ? QDateTime(QDate(1899, 12, 30), QTime(0, 0)).msecsTo(date) / 86400000.0 : 0;
+    case Kind::Date: // days since 30.12.1899, the time as the fraction; no time zone in between
+        return date.isValid() ? double(DelphiEpoch.daysTo(date.date())) + date.time().msecsSinceStartOfDay() / 86400000.0 : 0;
     case Kind::Text: {
         bool ok = false;
         const double v = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
@@ -34,8 +36,32 @@ QString Value::toText() const {
     case Kind::Null: return {};
     case Kind::Number: return common::generalDecimal(number);
     case Kind::Bool: return number != 0 ? QStringLiteral("True") : QStringLiteral("False");
-    case Kind::Date: return common::formatDateTime(date);
+    case Kind::Date: // a time of day alone (Time, EncodeTime) shows without its zero date
+        if (date.date() == DelphiEpoch && date.time() != QTime(0, 0)) return date.time().toString(QStringLiteral("hh:mm:ss"));
+        return common::formatDateTime(date);
     case Kind::Text: return text;
+    }
+    return {};
+}
+
+QDateTime Value::toDateTime() const {
+    switch (kind) {
+    case Kind::Date: return date;
+    case Kind::Number: case Kind::Bool: {
+        if (!std::isfinite(number) || std::fabs(number) > 3e6) return {};
+        const double days = std::trunc(number);
+        const int msecs = int(std::llround(std::fabs(number - days) * 86400000.0));
+        return QDateTime(DelphiEpoch.addDays(qint64(days)), QTime(0, 0)).addMSecs(std::min(msecs, 86399999));
+    }
+    case Kind::Text: {
+        const QString t = text.trimmed();
+        for (const char* pattern : {"d.M.yyyy H:mm:ss", "d.M.yyyy H:mm", "d.M.yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
+            const QDateTime d = QDateTime::fromString(t, QLatin1String(pattern));
+            if (d.isValid()) return d;
+        }
+        return {};
+    }
+    case Kind::Null: return {};
     }
     return {};
 }
@@ -277,26 +303,85 @@ int compareValues(const Value& a, const Value& b) {
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
+
+// Delphi's FormatFloat: up to three sections "positive;negative;zero". The negative section
+// shows the value without its sign; an empty section gives way to the positive one.
+QString formatFloat(const QString& pattern, double value) {
+    const QStringList sections = pattern.split(QLatin1Char(';'));
+    if (value == 0 && sections.size() >= 3 && !sections[2].isEmpty()) return common::formatNumber(0, sections[2]);
+    if (value < 0 && sections.size() >= 2 && !sections[1].isEmpty()) return common::formatNumber(-value, sections[1]);
+    return common::formatNumber(value, sections[0]);
+}
+
+Value integerOf(const Value& v) {
+    const QString t = v.toText().trimmed();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok) fail(QStringLiteral("'%1' není platné celé číslo").arg(t));
+    return Value::ofNumber(double(n));
+}
+
+using Function = Value (*)(const QList<Value>& a);
+struct FunctionSpec {
+    int minArgs, maxArgs;
+    Function run;
+};
+
+// The functions that need only their arguments' values.
+const QHash<QString, FunctionSpec>& functions() {
+    static const QHash<QString, FunctionSpec> table = {
+        {QStringLiteral("FORMATFLOAT"), {2, 2, [](const QList<Value>& a) { return Value::ofText(formatFloat(a[0].toText(), a[1].toNumber())); }}},
+        {QStringLiteral("FORMATDATETIME"), {2, 2, [](const QList<Value>& a) {
+             const QDateTime d = a[1].toDateTime();
+             return Value::ofText(d.isValid() ? delphiFormatDateTime(a[0].toText(), d) : QString());
+         }}},
+        {QStringLiteral("DATETOSTR"), {1, 1, [](const QList<Value>& a) { return Value::ofText(common::formatDate(a[0].toDateTime().date())); }}},
+        {QStringLiteral("ENCODEDATE"), {3, 3, [](const QList<Value>& a) {
+             const QDate d(int(a[0].toNumber()), int(a[1].toNumber()), int(a[2].toNumber()));
+             if (!d.isValid())
+                 fail(QStringLiteral("EncodeDate: %1.%2.%3 není platné datum").arg(a[2].toText(), a[1].toText(), a[0].toText()));
+             return Value::ofDate(QDateTime(d, QTime(0, 0)));
+         }}},
+        {QStringLiteral("INTTOSTR"), {1, 1, [](const QList<Value>& a) { return Value::ofText(QString::number(qint64(std::trunc(a[0].toNumber())))); }}},
+        {QStringLiteral("FLOATTOSTR"), {1, 1, [](const QList<Value>& a) { return Value::ofText(common::generalDecimal(a[0].toNumber())); }}},
+        {QStringLiteral("STRTOINT"), {1, 1, [](const QList<Value>& a) { return integerOf(a[0]); }}},
+        {QStringLiteral("STRTOFLOAT"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(Value::ofText(a[0].toText()).toNumber()); }}},
+        // Delphi rounds halves to even: Round(2.5) is 2, Round(3.5) is 4.
+        {QStringLiteral("ROUND"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(std::nearbyint(a[0].toNumber())); }}},
+        {QStringLiteral("INT"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(std::trunc(a[0].toNumber())); }}},
+        {QStringLiteral("FRAC"), {1, 1, [](const QList<Value>& a) {
+             const double x = a[0].toNumber();
+             return Value::ofNumber(x - std::trunc(x));
+         }}},
+        {QStringLiteral("ABS"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(std::fabs(a[0].toNumber())); }}},
+        {QStringLiteral("COPY"), {3, 3, [](const QList<Value>& a) {
+             const QString s = a[0].toText();
+             const qsizetype from = std::max<qsizetype>(1, qsizetype(a[1].toNumber()));
+             const qsizetype count = qsizetype(a[2].toNumber());
+             return Value::ofText(count > 0 ? s.mid(from - 1, count) : QString());
+         }}},
+        {QStringLiteral("POS"), {2, 2, [](const QList<Value>& a) {
+             const QString needle = a[0].toText();
+             return Value::ofNumber(needle.isEmpty() ? 0.0 : double(a[1].toText().indexOf(needle) + 1));
+         }}},
+        {QStringLiteral("LENGTH"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(double(a[0].toText().size())); }}},
+        {QStringLiteral("TRIM"), {1, 1, [](const QList<Value>& a) { return Value::ofText(a[0].toText().trimmed()); }}},
+        {QStringLiteral("UPPERCASE"), {1, 1, [](const QList<Value>& a) { return Value::ofText(common::upperCase(a[0].toText())); }}},
+        {QStringLiteral("LOWERCASE"), {1, 1, [](const QList<Value>& a) { return Value::ofText(QLocale().toLower(a[0].toText())); }}},
+    };
+    return table;
+}
+
 void needArgs(const Expr& e, int min, int max) {
     if (e.args.size() < min || e.args.size() > max)
         fail(QStringLiteral("Funkce %1: nesprávný počet parametrů").arg(e.name));
 }
 
 Value call(const Expr& e, EvalContext& c) {
-    QList<Value> a;
-    for (const ExprPtr& arg : e.args) a << (arg->type == Expr::Type::Array ? Value() : evaluate(*arg, c));
     const QString& f = e.name;
-    if (f == QLatin1String("IIF")) {
+    if (f == QLatin1String("IIF")) { // only the branch taken is evaluated: IIF(<x> = 0, 0, 1 / <x>)
         needArgs(e, 3, 3);
-        return a[0].toBool() ? a[1] : a[2];
-    }
-    if (f == QLatin1String("FORMATFLOAT")) {
-        needArgs(e, 2, 2);
-        return Value::ofText(common::formatNumber(a[1].toNumber(), a[0].toText()));
-    }
-    if (f == QLatin1String("FORMATDATETIME")) {
-        needArgs(e, 2, 2);
-        return Value::ofText(a[1].kind == Value::Kind::Date ? delphiFormatDateTime(a[0].toText(), a[1].date) : QString());
+        return evaluate(*e.args[evaluate(*e.args[0], c).toBool() ? 1 : 2], c);
     }
     if (f == QLatin1String("FORMAT")) {
         needArgs(e, 2, 2);
@@ -304,70 +389,19 @@ Value call(const Expr& e, EvalContext& c) {
         if (e.args[1]->type == Expr::Type::Array)
             for (const ExprPtr& item : e.args[1]->args) list << evaluate(*item, c);
         else
-            list << a[1];
-        return Value::ofText(delphiFormat(a[0].toText(), list));
-    }
-    if (f == QLatin1String("INTTOSTR")) {
-        needArgs(e, 1, 1);
-        return Value::ofText(QString::number(qint64(std::trunc(a[0].toNumber()))));
-    }
-    if (f == QLatin1String("FLOATTOSTR")) {
-        needArgs(e, 1, 1);
-        return Value::ofText(common::generalDecimal(a[0].toNumber()));
-    }
-    if (f == QLatin1String("STRTOFLOAT")) {
-        needArgs(e, 1, 1);
-        return Value::ofNumber(Value::ofText(a[0].toText()).toNumber());
-    }
-    if (f == QLatin1String("ROUND")) { // Delphi rounds halves to even
-        needArgs(e, 1, 1);
-        return Value::ofNumber(std::nearbyint(a[0].toNumber()));
-    }
-    if (f == QLatin1String("INT")) {
-        needArgs(e, 1, 1);
-        return Value::ofNumber(std::trunc(a[0].toNumber()));
-    }
-    if (f == QLatin1String("FRAC")) {
-        needArgs(e, 1, 1);
-        const double x = a[0].toNumber();
-        return Value::ofNumber(x - std::trunc(x));
-    }
-    if (f == QLatin1String("COPY")) {
-        needArgs(e, 3, 3);
-        const QString s = a[0].toText();
-        const qsizetype from = std::max<qsizetype>(1, qsizetype(a[1].toNumber()));
-        const qsizetype count = qsizetype(a[2].toNumber());
-        return Value::ofText(count > 0 ? s.mid(from - 1, count) : QString());
-    }
-    if (f == QLatin1String("POS")) {
-        needArgs(e, 2, 2);
-        return Value::ofNumber(double(a[1].toText().indexOf(a[0].toText()) + 1));
-    }
-    if (f == QLatin1String("LENGTH")) {
-        needArgs(e, 1, 1);
-        return Value::ofNumber(double(a[0].toText().size()));
-    }
-    if (f == QLatin1String("TRIM")) {
-        needArgs(e, 1, 1);
-        return Value::ofText(a[0].toText().trimmed());
-    }
-    if (f == QLatin1String("UPPERCASE")) {
-        needArgs(e, 1, 1);
-        return Value::ofText(common::upperCase(a[0].toText()));
-    }
-    if (f == QLatin1String("LOWERCASE")) {
-        needArgs(e, 1, 1);
-        return Value::ofText(QLocale().toLower(a[0].toText()));
-    }
-    if (f == QLatin1String("DATETOSTR")) {
-        needArgs(e, 1, 1);
-        return Value::ofText(a[0].kind == Value::Kind::Date ? common::formatDate(a[0].date.date()) : QString());
+            list << evaluate(*e.args[1], c);
+        return Value::ofText(delphiFormat(evaluate(*e.args[0], c).toText(), list));
     }
     if (f == QLatin1String("DATE") || f == QLatin1String("NOW") || f == QLatin1String("TIME")) {
         needArgs(e, 0, 0);
         return c.variable(e.name);
     }
-    fail(QStringLiteral("Neznámá funkce %1").arg(e.name));
+    const auto it = functions().constFind(f);
+    if (it == functions().constEnd()) fail(QStringLiteral("Neznámá funkce %1").arg(e.name));
+    needArgs(e, it->minArgs, it->maxArgs);
+    QList<Value> a;
+    for (const ExprPtr& arg : e.args) a << evaluate(*arg, c);
+    return it->run(a);
 }
 
 Value binaryOp(const Expr& e, EvalContext& c) {
@@ -376,11 +410,17 @@ Value binaryOp(const Expr& e, EvalContext& c) {
     if (op == QLatin1String("and") && a.kind == Value::Kind::Bool && !a.toBool()) return Value::ofBool(false);
     if (op == QLatin1String("or") && a.kind == Value::Kind::Bool && a.toBool()) return Value::ofBool(true);
     const Value b = evaluate(*e.args[1], c);
+    // A date plus or minus days stays a date (Date + 14); a date minus a date is days.
+    const bool dateA = a.kind == Value::Kind::Date, dateB = b.kind == Value::Kind::Date;
     if (op == QLatin1String("+")) {
         if (a.kind == Value::Kind::Text || b.kind == Value::Kind::Text) return Value::ofText(a.toText() + b.toText());
-        return Value::ofNumber(a.toNumber() + b.toNumber());
+        const Value sum = Value::ofNumber(a.toNumber() + b.toNumber());
+        return dateA != dateB ? Value::ofDate(sum.toDateTime()) : sum;
     }
-    if (op == QLatin1String("-")) return Value::ofNumber(a.toNumber() - b.toNumber());
+    if (op == QLatin1String("-")) {
+        const Value difference = Value::ofNumber(a.toNumber() - b.toNumber());
+        return dateA && !dateB ? Value::ofDate(difference.toDateTime()) : difference;
+    }
     if (op == QLatin1String("*")) return Value::ofNumber(a.toNumber() * b.toNumber());
     if (op == QLatin1String("/")) {
         if (b.toNumber() == 0) fail(QStringLiteral("Dělení nulou"));

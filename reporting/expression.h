@@ -31,7 +31,13 @@ struct Value {
     bool toBool() const;
     // The text a memo shows without a display format.
     QString toText() const;
+    // A date-time as Delphi's TDateTime reads one: a date, a day number with the time as its
+    // fraction, or a text in the Czech or ISO form; invalid when it is none of these.
+    QDateTime toDateTime() const;
 };
+
+// Day 0 of Delphi's TDateTime; a time of day alone lies on it.
+inline const QDate DelphiEpoch{1899, 12, 30};
 
 struct Expr;
 using ExprPtr = std::shared_ptr<const Expr>;

@@ -46,13 +46,22 @@ TEST(Expression, MemoTexts) {
         {"[FormatDateTime('dd.mm.yyyy hh:nn', <frxDBDataset1.\"DATUM\">)] [DateToStr(<frxDBDataset1.\"DATUM\">)]", "05.03.2024 14:07 05.03.2024"},
         {"[IntToStr(12.7)] [FloatToStr(2.5)] [StrToFloat('1,25') * 2] [Round(2.5)] [Round(3.5)] [Int(-2.7)] [Frac(2.25)]", "12 2,5 2,5 2 4 -2 0,25"},
         {"[Copy('abcdef', 2, 3)] [Pos('cd', 'abcdef')] [Length('žluť')] [Trim('  x  ')] [UpperCase('čaj')] [LowerCase('ŘEKA')]", "bcd 3 4 x ČAJ řeka"},
+        {"[StrToInt(' 42 ') + 1] [Abs(-2.5)] [Abs(3)] [Round(-2.5)] [Round(0.5)] [Round(-3.5)]", "43 2,5 3 -2 0 -4"},
+        {"[FormatFloat('#,##0.00;(#,##0.00);nula', -1234.5)] [FormatFloat('0.0;(0.0);nula', 0)] [FormatFloat('0.0;;', -2)] [FormatFloat('0.00 Kč', 0)]", "(1 234,50) nula -2,0 0,00 Kč"},
+        // Dates are Delphi's day numbers: days added stay a date, two dates subtract to days.
+        {"[EncodeDate(2024, 2, 28) + 2] [FormatDateTime('dd.mm.yyyy', EncodeDate(2024, 12, 31) + 1)] [EncodeDate(2024, 3, 5) - EncodeDate(2024, 1, 1)] [DateToStr(45356)]",
+         "01.03.2024 01.01.2025 64 05.03.2024"},
+        {"[FormatDateTime('hh:nn', EncodeDate(2024, 1, 1) + 0.5)] [EncodeDate(1899, 12, 30) + 0.75] [Int(<frxDBDataset1.\"DATUM\">)] [DateToStr('5.3.2024')] [DateToStr(<frxDBDataset1.\"NULL\">)]|",
+         "12:00 18:00:00 45356 05.03.2024 |"},
+        {"[IIF(0 = 0, 'nula', 1 / 0)] [Pos('', 'abc')] [Copy('abc', 0, 2)] [Length(<frxDBDataset1.\"NULL\">)]", "nula 0 ab 0"},
         {"bez výrazu [ neuzavřená", "bez výrazu [ neuzavřená"},
     };
     for (const auto& c : cases) EXPECT_EQ(expand(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }
 
 TEST(Expression, ErrorsNameTheirCause) {
-    for (const char* bad : {"[1 +]", "[Nezname(1)]", "[Copy('a')]", "[StrToFloat('x1')]", "[1 / 0]"})
+    for (const char* bad : {"[1 +]", "[Nezname(1)]", "[Copy('a')]", "[StrToFloat('x1')]", "[1 / 0]", "[StrToInt('1,5')]",
+                            "[EncodeDate(2024, 2, 30)]", "[Abs()]", "[IIF(1 = 0, 'a', 1 / 0)]"})
         EXPECT_THROW(expand(QString::fromUtf8(bad)), ExpressionError) << bad;
 }
 

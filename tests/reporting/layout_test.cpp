@@ -140,6 +140,18 @@ TEST_F(Layout, MissingFieldIsTheEnginesError) {
     EXPECT_THROW(prepare(DataBand.arg(20).replace("N&quot;", "NENI&quot;"), "select 1 as N"), ExpressionError);
 }
 
+TEST_F(Layout, DeclaredVariablesWithoutValueAreEmpty) {
+    QByteArray xml = templateXml(DataBand.arg(20).replace("r[", "[&lt;Prazdna&gt;]|[Prazdna]|[Hodnota]|[Time]|r["))
+                               .replace("<TfrxReport>", "<TfrxReport><Variables><item Name=\" Skupina\"/><item Name=\"Prazdna\" Value=\"\"/>"
+                                                        "<item Name=\"Hodnota\" Value=\"Length(&lt;Prazdna&gt;) + 1\"/></Variables>");
+    const PreparedReport r = prepareReport(parseTemplate(xml), query("select 1 as N"));
+    const QStringList parts = pageTexts(r.pages.at(0)).at(0).split('|');
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(parts.mid(0, 3), QStringList({"", "", "1"}));
+    EXPECT_TRUE(QTime::fromString(parts[3], "hh:mm:ss").isValid()) << parts[3].toStdString();
+    EXPECT_THROW(prepareReport(parseTemplate(xml.replace("[Hodnota]", "[Nedeklarovana]")), query("select 1 as N")), ExpressionError);
+}
+
 TEST_F(Layout, IgnoredScriptsAreReported) {
     const QByteArray xml = templateXml(DataBand.arg(20).replace("Name=\"M\"", "Name=\"M\" OnBeforePrint=\"MOnBeforePrint\""))
                                .replace("<TfrxReport>", "<TfrxReport ScriptText=\"procedure X; begin end; begin end.\">");
