@@ -2,6 +2,7 @@
 
 #include "common/errordisplay.h"
 #include "common/prompter.h"
+#include "reporting/barcode.h"
 #include "reporting/engine.h"
 #include "reporting/fr3writer.h"
 #include "reporting/previewwindow.h"
@@ -498,7 +499,7 @@ void DesignerWindow::buildPanel(QWidget* panel) {
     text_->setToolTip(QStringLiteral("Výrazy v hranatých závorkách: [frxDBDataset1.\"POLE\"], [<proměnná>], [Page#],\n"
                                      "[FormatFloat('#,##0.00', <frxDBDataset1.\"CENA\">)], [SUM(<frxDBDataset1.\"CENA\">, MasterData1)]"));
     connect(text_, &QPlainTextEdit::textChanged, this, commit([this] {
-        const bool barcode = model_.node(model_.selection().first()).tag == QLatin1String("TfrxBarCodeView");
+        const bool barcode = isBarcodeTag(model_.node(model_.selection().first()).tag);
         model_.setAttributes({{barcode ? QStringLiteral("Expression") : QStringLiteral("Text"), text_->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"))}});
     }));
 
@@ -636,11 +637,9 @@ void DesignerWindow::buildPanel(QWidget* panel) {
     form_->addRow(QStringLiteral("F&ormát"), named(format_, "Format"));
     connect(format_, &QLineEdit::editingFinished, this,
             commit([this] { model_.setAttribute(QStringLiteral("DisplayFormat.FormatStr"), format_->text()); }));
-    combo(barType_, "TypKodu", QStringLiteral("Typ čárového &kódu"), "BarType",
-          {{QStringLiteral("Code 39"), QStringLiteral("bcCode39")}, {QStringLiteral("Code 128 (automaticky)"), QStringLiteral("bcCode128")},
-           {QStringLiteral("Code 128 A"), QStringLiteral("bcCode128A")}, {QStringLiteral("Code 128 B"), QStringLiteral("bcCode128B")},
-           {QStringLiteral("Code 128 C"), QStringLiteral("bcCode128C")}, {QStringLiteral("EAN-13"), QStringLiteral("bcCodeEAN13")},
-           {QStringLiteral("EAN-8"), QStringLiteral("bcCodeEAN8")}});
+    QList<QPair<QString, QString>> barTypes;
+    for (const BarcodeType& t : barcodeTypes(QStringLiteral("TfrxBarCodeView"))) barTypes.append({t.caption, t.name});
+    combo(barType_, "TypKodu", QStringLiteral("Typ čárového &kódu"), "BarType", barTypes);
 
     dataset_ = new QComboBox(panel);
     dataset_->addItem(QStringLiteral("(bez datové sady)"), QString());
@@ -680,7 +679,7 @@ void DesignerWindow::fillPanel() {
     const bool band = any && selection.first().isBand();
     const QString& tag = n.tag;
     const bool memo = tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView");
-    const bool barcode = tag == QLatin1String("TfrxBarCodeView");
+    const bool barcode = isBarcodeTag(tag);
     const bool object = any && !band;
 
     if (!any) kind_->setText(QStringLiteral("Nic není vybráno"));
@@ -746,7 +745,7 @@ void DesignerWindow::fillPanel() {
     const QColor fc = colorOf(n, QStringLiteral("Color"), QColor());
     fill_->setText(fc.isValid() ? fc.name() : QStringLiteral("žádná"));
     show(picture_, object && tag == QLatin1String("TfrxPictureView"));
-    show(barType_, barcode);
+    show(barType_, tag == QLatin1String("TfrxBarCodeView")); // a 2D object keeps its own type
     pick(barType_, n.text(QStringLiteral("BarType"), QStringLiteral("bcCode39")));
 
     show(dataset_, band && tag == QLatin1String("TfrxMasterData"));

@@ -1,6 +1,7 @@
 #include "reporting/engine.h"
 
 #include "common/routines.h"
+#include "reporting/barcode.h"
 #include "reporting/expression.h"
 #include "reporting/fr3reader.h"
 #include "reporting/textface.h"
@@ -13,7 +14,6 @@
 #include <deque>
 #include <map>
 #include <vector>
-#include <zint.h>
 
 namespace dorvik::reporting {
 namespace {
@@ -95,6 +95,7 @@ TextStyle styleOf(const Node& own, const Node& band) {
 struct ObjectSpec {
     enum class Kind { Memo, Line, Shape, Picture, Barcode };
     Kind kind = Kind::Memo;
+    QString name;
     QRectF rect;
     bool visible = true;
     Frame frame;
@@ -112,8 +113,8 @@ struct ObjectSpec {
     QString format;
     // Barcode
     ExprPtr barcodeExpression;
-    QString barcodeText, barType;
-    bool showText = true;
+    QString barcodeText;
+    BarcodeSpec barcode;
     // Picture
     QImage image;
     bool keepAspect = true;
@@ -207,6 +208,7 @@ public:
         }
         PreparedReport report = pass();
         report.ignoredHandlers = ignoredHandlers(template_.root);
+        report.notices = notices_;
         return report;
     }
 
@@ -408,8 +410,9 @@ private:
         else if (tag == QLatin1String("TfrxLineView")) o.kind = ObjectSpec::Kind::Line;
         else if (tag == QLatin1String("TfrxShapeView")) o.kind = ObjectSpec::Kind::Shape;
         else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
-        else if (tag == QLatin1String("TfrxBarCodeView")) o.kind = ObjectSpec::Kind::Barcode;
+        else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
         else return;
+        o.name = n.text(QStringLiteral("Name"), tag);
         o.rect = QRectF(n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top")),
                         n.number(QStringLiteral("Width")), n.number(QStringLiteral("Height")));
         o.visible = n.boolean(QStringLiteral("Visible"), true);
@@ -469,8 +472,7 @@ private:
             o.keepAspect = n.boolean(QStringLiteral("KeepAspectRatio"), true);
             break;
         case ObjectSpec::Kind::Barcode: {
-            o.barType = n.text(QStringLiteral("BarType"), QStringLiteral("bcCode39"));
-            o.showText = n.boolean(QStringLiteral("ShowText"), true);
+            o.barcode = BarcodeSpec::of(n);
             QString expression = n.text(QStringLiteral("Expression")).trimmed();
             if (expression.startsWith(QLatin1Char('[')) && expression.endsWith(QLatin1Char(']'))) expression = expression.mid(1, expression.size() - 2);
             if (!expression.isEmpty()) o.barcodeExpression = parseExpression(expression);
@@ -628,7 +630,7 @@ private:
         case ObjectSpec::Kind::Barcode: {
             item.kind = PreparedItem::Kind::Barcode;
             const QString text = o.barcodeExpression ? evaluate(*o.barcodeExpression, *this).toText() : o.barcodeText;
-            item.lineHeight = o.showText ? TextFace::of(o.style).metrics().height() : 0;
+            item.lineHeight = o.barcode.showText ? TextFace::of(o.style).metrics().height() : 0;
             barcode(o, text, item);
             break;
         }
@@ -636,46 +638,21 @@ private:
         return item;
     }
 
-    // zint chooses the code sets of Code 128 itself (the scanner reads the same either way),
-    // so a template asking for set A or C gets the set's characters checked here; an EAN type
-    // must not turn into the other one by the number of digits.
-    static bool symbologyCarries(const QString& type, const QString& text) {
-        const bool digits = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (type == QLatin1String("bcCode128A"))
-            return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x60; });
-        if (type == QLatin1String("bcCode128C")) return digits;
-        if (type == QLatin1String("bcCodeEAN13")) return digits && (text.size() == 12 || text.size() == 13);
-        if (type == QLatin1String("bcCodeEAN8")) return digits && (text.size() == 7 || text.size() == 8);
-        return true;
-    }
-
-    static void barcode(const ObjectSpec& o, const QString& text, PreparedItem& item) {
-        if (text.isEmpty() || (symbologyCarries(o.barType, text) && encodeBars(o, text, item))) return;
+    void barcode(const ObjectSpec& o, const QString& text, PreparedItem& item) {
+        if (text.isEmpty()) return;
+        const QSizeF bars(item.rect.width(), std::max(1.0, item.rect.height() - item.lineHeight));
+        BarcodeSymbol symbol = encodeBarcode(o.barcode, text, bars);
+        item.bars = std::move(symbol.bars);
+        item.caption = std::move(symbol.caption);
+        if (symbol.error.isEmpty()) return;
+        notice(o.name + QStringLiteral(": ") + symbol.error);
         item.caption = text; // data the symbology cannot carry shows as text
         item.lineHeight = item.rect.height();
     }
 
-    static bool encodeBars(const ObjectSpec& o, const QString& text, PreparedItem& item) {
-        zint_symbol* s = ZBarcode_Create();
-        const QString& t = o.barType;
-        s->symbology = t == QLatin1String("bcCodeEAN13") || t == QLatin1String("bcCodeEAN8") ? BARCODE_EANX
-                     : t == QLatin1String("bcCode128B") ? BARCODE_CODE128B
-                     : t.startsWith(QLatin1String("bcCode128")) ? BARCODE_CODE128
-                     : t == QLatin1String("bcCode39Extended") ? BARCODE_EXCODE39 : BARCODE_CODE39;
-        s->show_hrt = 0;
-        const QByteArray bytes = text.toUtf8();
-        const bool encoded = ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) < ZINT_ERROR
-                             && ZBarcode_Buffer_Vector(s, 0) < ZINT_ERROR && s->vector;
-        if (encoded) {
-            const double barsHeight = std::max(1.0, item.rect.height() - item.lineHeight);
-            const double sx = item.rect.width() / s->vector->width, sy = barsHeight / s->vector->height;
-            for (zint_vector_rect* r = s->vector->rectangles; r; r = r->next)
-                item.bars << QRectF(r->x * sx, r->y * sy, r->width * sx, r->height * sy);
-            const QString readable = QString::fromUtf8(reinterpret_cast<const char*>(s->text));
-            item.caption = o.showText ? (readable.isEmpty() ? text : readable) : QString();
-        }
-        ZBarcode_Delete(s);
-        return encoded;
+    // What the report could not print as its author meant, said once.
+    void notice(const QString& text) {
+        if (!notices_.contains(text)) notices_.append(text);
     }
 
     // ---- paging
@@ -909,6 +886,7 @@ private:
     bool mentionsTotalPages_ = false;
     bool sizing_ = false; // a pass that only counts the pages
     int variableDepth_ = 0;
+    QStringList notices_;
 
     // State of a pass
     PreparedReport out_;

@@ -73,6 +73,7 @@ struct PreparedPage {
 struct PreparedReport {
     QList<PreparedPage> pages;
     QStringList ignoredHandlers; // scripts and On... events the engine does not run
+    QStringList notices;         // what could not print as the template meant, for the status line
 };
 
 // The font the engine uses for a style: the template's family mapped to an installed,

@@ -129,8 +129,11 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Stav"));
+    QStringList status = report_.notices;
     if (!report_.ignoredHandlers.isEmpty())
-        status_->setText(QStringLiteral("Skripty šablony se nespouštějí: ") + report_.ignoredHandlers.join(QStringLiteral(", ")));
+        status << QStringLiteral("Skripty šablony se nespouštějí: ") + report_.ignoredHandlers.join(QStringLiteral(", "));
+    status_->setText(status.join(QStringLiteral("; ")));
+    status_->setToolTip(status.join(QLatin1Char('\n')));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
