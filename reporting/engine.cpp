@@ -98,6 +98,7 @@ struct ObjectSpec {
     QString name;
     QRectF rect;
     bool visible = true;
+    bool missingDataset = false; // bound to a dataset the program does not supply: prints nothing
     Frame frame;
     QColor fill;
     // Memo
@@ -131,6 +132,7 @@ struct BandSpec {
     bool visible = true, stretched = false, startNewPage = false;
     bool printOnFirst = true, printOnLast = true, reprint = false, keepTogether = false;
     bool usesDataset = false;
+    bool missingDataset = false; // bound to a dataset the program does not supply: no rows
     int rowCount = 1;
     ExprPtr condition;
     QString childName;
@@ -228,8 +230,11 @@ public:
 
     // EvalContext
     Value field(const QString& dataset, const QString& name) override {
-        if (dataset.compare(datasetName_, Qt::CaseInsensitive) != 0)
-            throw ExpressionError(QStringLiteral("Neznámá datová sada %1").arg(dataset).toStdString());
+        if (dataset.compare(datasetName_, Qt::CaseInsensitive) != 0) {
+            missingDataset(printing_ ? printing_->name : QStringLiteral("Výraz"), dataset);
+            readMissingDataset_ = true;
+            return {};
+        }
         const QString key = name.toLower();
         auto it = columns_.find(key);
         if (it == columns_.end()) it = columns_.insert(key, data_.columnIndex(name));
@@ -390,8 +395,10 @@ private:
         if (type == BandType::MasterData) {
             const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
             b.usesDataset = !ds.isEmpty();
-            if (b.usesDataset && ds.compare(datasetName_, Qt::CaseInsensitive) != 0)
-                throw ExpressionError(QStringLiteral("Pás %1 odkazuje na neznámou datovou sadu %2").arg(b.name, ds).toStdString());
+            if (b.usesDataset && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
+                b.missingDataset = true;
+                missingDataset(b.name, ds);
+            }
             b.rowCount = int(n.number(QStringLiteral("RowCount"), 1));
         }
         if (type == BandType::GroupHeader) {
@@ -441,6 +448,10 @@ private:
             o.format = n.text(QStringLiteral("DisplayFormat.FormatStr"));
             const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
             o.dataField = n.text(QStringLiteral("DataField"));
+            if (!o.dataField.isEmpty() && !ds.isEmpty() && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
+                o.missingDataset = true;
+                missingDataset(o.name, ds);
+            }
             if (!o.dataField.isEmpty()) {
                 Expr e;
                 e.type = Expr::Type::Field;
@@ -590,6 +601,8 @@ private:
     }
 
     PreparedItem makeItem(const ObjectSpec& o) {
+        printing_ = &o;
+        readMissingDataset_ = false;
         PreparedItem item;
         item.rect = o.rect;
         item.fill = o.fill;
@@ -606,8 +619,8 @@ private:
             TextFace& face = TextFace::of(o.style);
             item.lineHeight = face.metrics().height() + o.lineSpacing;
             item.ascent = face.metrics().ascent();
-            const QString text = memoText(o);
-            if (!text.isEmpty()) wrap(text, face, o.rect.width() - 2 * o.gapX, o.wordWrap, item);
+            const QString text = o.missingDataset ? QString() : memoText(o);
+            if (!text.isEmpty() && !readMissingDataset_) wrap(text, face, o.rect.width() - 2 * o.gapX, o.wordWrap, item);
             break;
         }
         case ObjectSpec::Kind::Line:
@@ -631,10 +644,11 @@ private:
             item.kind = PreparedItem::Kind::Barcode;
             const QString text = o.barcodeExpression ? evaluate(*o.barcodeExpression, *this).toText() : o.barcodeText;
             item.lineHeight = o.barcode.showText ? TextFace::of(o.style).metrics().height() : 0;
-            barcode(o, text, item);
+            if (!readMissingDataset_) barcode(o, text, item);
             break;
         }
         }
+        printing_ = nullptr;
         return item;
     }
 
@@ -653,6 +667,14 @@ private:
     // What the report could not print as its author meant, said once.
     void notice(const QString& text) {
         if (!notices_.contains(text)) notices_.append(text);
+    }
+
+    void missingDataset(const QString& what, const QString& dataset) {
+        notice(QStringLiteral("%1 se netiskne: datová sada %2 není k dispozici").arg(what, dataset));
+    }
+
+    int rowsOf(const BandSpec& data) const {
+        return data.missingDataset ? 0 : data.usesDataset ? data_.rowCount() : data.rowCount;
     }
 
     // ---- paging
@@ -770,7 +792,7 @@ private:
     };
 
     void runSection(Section& s) {
-        const int rows = s.data->usesDataset ? data_.rowCount() : s.data->rowCount;
+        const int rows = rowsOf(*s.data);
         if (rows <= 0) return;
         section_ = &s;
         openGroups_ = 0;
@@ -853,7 +875,7 @@ private:
 
     bool hasRows(const PageSpec& p) const {
         return std::any_of(p.sections.begin(), p.sections.end(), [this](const Section& s) {
-            return (s.data->usesDataset ? data_.rowCount() : s.data->rowCount) > 0;
+            return rowsOf(*s.data) > 0;
         });
     }
 
@@ -887,6 +909,8 @@ private:
     bool sizing_ = false; // a pass that only counts the pages
     int variableDepth_ = 0;
     QStringList notices_;
+    const ObjectSpec* printing_ = nullptr; // the object whose values are being read
+    bool readMissingDataset_ = false;
 
     // State of a pass
     PreparedReport out_;
