@@ -1,6 +1,7 @@
 #include "reporting/fr3reader.h"
 
 #include "db/cp1250.h"
+#include "reporting/propstream.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -60,65 +61,6 @@ void addItem(const QString& list, const QList<Attribute>& attrs, Template& t) {
         t.variables.append({value("Name"), value("Value")});
 }
 
-// A Delphi TWriter property stream: name (short string), typed value, ..., empty name.
-class PropStream {
-public:
-    explicit PropStream(QByteArray bytes) : b_(std::move(bytes)) {}
-    bool atEnd() const { return pos_ >= b_.size(); }
-    qsizetype position() const { return pos_; }
-    QByteArray since(qsizetype start) const { return b_.mid(start, pos_ - start); }
-
-    QString shortString() {
-        const int n = byte();
-        return db::fromCp1250(take(n));
-    }
-    // Reads one value; strings are returned, other kinds are skipped.
-    QStringList value() {
-        const int kind = byte();
-        switch (kind) {
-        case 0: return {};                                        // end of list
-        case 1: {                                                 // list
-            QStringList items;
-            while (!atEnd() && uchar(b_[pos_]) != 0) items << value();
-            ++pos_;
-            return items;
-        }
-        case 2: take(1); return {};
-        case 3: take(2); return {};
-        case 4: take(4); return {};
-        case 5: take(10); return {};
-        case 6: return {db::fromCp1250(take(byte()))};
-        case 7: take(byte()); return {};
-        case 8: case 9: case 0x0D: return {};
-        case 0x0C: return {db::fromCp1250(take(int32()))};
-        case 0x12: {
-            const QByteArray w = take(int32() * 2);
-            return {QString::fromUtf16(reinterpret_cast<const char16_t*>(w.constData()), w.size() / 2)};
-        }
-        case 0x14: return {QString::fromUtf8(take(int32()))};
-        default: fail(QStringLiteral("PropData: unknown value kind %1").arg(kind));
-        }
-    }
-
-private:
-    int byte() {
-        if (atEnd()) fail(QStringLiteral("PropData ends early"));
-        return uchar(b_[pos_++]);
-    }
-    int int32() {
-        const QByteArray d = take(4);
-        return int(uchar(d[0]) | uchar(d[1]) << 8 | uchar(d[2]) << 16 | uchar(d[3]) << 24);
-    }
-    QByteArray take(int n) {
-        if (n < 0 || pos_ + n > b_.size()) fail(QStringLiteral("PropData ends early"));
-        const QByteArray d = b_.mid(pos_, n);
-        pos_ += n;
-        return d;
-    }
-    QByteArray b_;
-    qsizetype pos_ = 0;
-};
-
 } // namespace
 
 void readPropData(const QString& hex, Template& into) {
@@ -127,7 +69,7 @@ void readPropData(const QString& hex, Template& into) {
         const qsizetype start = s.position();
         const QString name = s.shortString();
         if (name.isEmpty()) break;
-        const QStringList items = s.value();
+        const QStringList items = s.value().texts;
         if (name == QLatin1String("Datasets") || name == QLatin1String("Variables")) {
             into.dataInPropData = true;
             for (const QString& item : items) addItem(name, itemAttributes(item), into);

@@ -61,6 +61,52 @@ TEST(Fr3Reader, ReadsTheFormatsVariants) {
     EXPECT_FALSE(packed.root.has("PropData"));
 }
 
+// Every value kind a Delphi writer puts in a stream, around the lists the engine reads.
+TEST(Fr3Reader, PropDataReadsPastEveryValueKind) {
+    const auto le = [](qint64 v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i) b += char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    const auto name = [](const QByteArray& n) { return char(n.size()) + n; };
+    const QByteArray others =
+        name("Int8") + char(2) + le(-5, 1) + name("Int16") + char(3) + le(300, 2) + name("Int32") + char(4) + le(70000, 4)
+        + name("Ext") + char(5) + QByteArray(10, '\x01') + name("Ident") + char(7) + name("clRed") + name("No") + char(8)
+        + name("Yes") + char(9) + name("Blob") + char(0x0A) + le(3, 4) + "abc" + name("Style") + char(0x0B) + name("fsBold") + name("fsItalic") + char(0)
+        + name("Nothing") + char(0x0D) + name("Single") + char(0x0F) + le(0, 4) + name("Money") + char(0x10) + le(0, 8)
+        + name("When") + char(0x11) + le(0, 8) + name("Wide") + char(0x12) + le(2, 4) + QByteArray("a\0b\0", 4)
+        + name("Big") + char(0x13) + le(1LL << 40, 8) + name("Utf") + char(0x14) + le(2, 4) + "\xC5\xA1" + name("Dbl") + char(0x15) + le(0, 8)
+        // A collection: one item with an order number, one without, items holding a nested list.
+        + name("Items") + char(0x0E) + char(2) + char(0) + char(1) + name("Caption") + char(6) + name("x") + char(0)
+        + char(1) + name("Values") + char(1) + char(2) + char(1) + char(6) + name("y") + char(0) + char(0) + char(0);
+    QByteArray blob = QByteArray::fromHex(propData({{"Datasets", {" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\""}}}).toLatin1());
+    blob.chop(1); // the closing empty name
+    blob += others + name("Variables") + char(1) + char(6) + name(" Name=\"a\" Value=\"1\"") + char(0) + char(0);
+    const Template t = parseTemplate(wrap("<TfrxReportPage Name=\"Page1\"/>").replace("Version=\"4.13\"", "PropData=\"" + blob.toHex() + "\""));
+    ASSERT_EQ(t.datasets.size(), 1);
+    ASSERT_NE(t.variable("a"), nullptr);
+    EXPECT_EQ(t.variable("a")->value, "1");
+    EXPECT_EQ(t.propDataRest, others) << "what the engine does not read goes back as it came";
+
+    // Hostile streams end in a clear message.
+    const struct {
+        QByteArray stream;
+        const char* message;
+    } broken[] = {
+        {name("Blob") + char(0x0A) + le(1 << 30, 4) + "abc" + char(0), "PropData končí předčasně"},
+        {name("Deep") + QByteArray(100000, char(1)), "PropData: příliš hluboko vnořené hodnoty"},
+        {name("Odd") + char(0x30) + char(0), "PropData: neznámý druh hodnoty 48"},
+    };
+    for (const auto& b : broken) {
+        try {
+            parseTemplate(wrap("<TfrxReportPage/>").replace("Version=\"4.13\"", "PropData=\"" + b.stream.toHex() + "\""));
+            ADD_FAILURE() << "no error for " << b.message;
+        } catch (const TemplateError& e) {
+            EXPECT_STREQ(e.what(), b.message);
+        }
+    }
+}
+
 TEST(Fr3Reader, OldFormatKeepsTextInUtf8AndTheRestInCp1250) {
     const QByteArray file = "<?xml version=\"1.0\"?>\n<TfrxReport><TfrxReportPage><TfrxMasterData>"
                             "<TfrxMemoView Name=\"" + db::toCp1250(QStringLiteral("Cena_č")) + "\" Text=\""
