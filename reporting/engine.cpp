@@ -4,6 +4,8 @@
 #include "reporting/barcode.h"
 #include "reporting/expression.h"
 #include "reporting/fr3reader.h"
+#include "reporting/highlight.h"
+#include "reporting/look.h"
 #include "reporting/textface.h"
 
 #include <QHash>
@@ -42,56 +44,6 @@ BandType bandType(const QString& tag) {
     return types.value(tag, BandType::Other);
 }
 
-// Delphi TColor: 0x00BBGGRR, negative a system colour, clNone 536870911.
-QColor delphiColor(const Node& n, const QString& name, QColor fallback) {
-    if (!n.has(name)) return fallback;
-    bool ok = false;
-    const qint64 v = n.text(name).toLongLong(&ok);
-    if (!ok || v == 536870911 || v == 0x1FFFFFFF) return {};
-    if (v < 0) {
-        switch (v & 0xFF) {
-        case 5: case 14: return Qt::white;                 // clWindow, clHighlightText
-        case 15: return QColor(0xF0, 0xF0, 0xF0);          // clBtnFace
-        case 16: return QColor(0xA0, 0xA0, 0xA0);          // clBtnShadow
-        case 13: return QColor(0x00, 0x78, 0xD7);          // clHighlight
-        default: return Qt::black;                         // the text colours
-        }
-    }
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
-Frame frameOf(const Node& n) {
-    Frame f;
-    f.lines = int(n.number(QStringLiteral("Frame.Typ"), 0));
-    f.width = n.number(QStringLiteral("Frame.Width"), 1);
-    f.color = delphiColor(n, QStringLiteral("Frame.Color"), Qt::black);
-    if (!f.color.isValid()) f.lines = 0;
-    const QString style = n.text(QStringLiteral("Frame.Style"), QStringLiteral("fsSolid"));
-    if (style == QLatin1String("fsDash")) f.style = Qt::DashLine;
-    else if (style == QLatin1String("fsDot")) f.style = Qt::DotLine;
-    else if (style == QLatin1String("fsDashDot")) f.style = Qt::DashDotLine;
-    else if (style == QLatin1String("fsDashDotDot")) f.style = Qt::DashDotDotLine;
-    else if (style == QLatin1String("fsDouble")) f.isDouble = true;
-    return f;
-}
-
-// Font.Height is in pixels at 96 dpi, negative for the character height: -13 is 10 pt.
-TextStyle styleOf(const Node& own, const Node& band) {
-    const bool parent = own.boolean(QStringLiteral("ParentFont"), true) && !own.has(QStringLiteral("Font.Name"));
-    const Node& n = parent ? band : own;
-    TextStyle s;
-    s.family = installedFamily(n.text(QStringLiteral("Font.Name"), QStringLiteral("Arial")));
-    s.pointSize = std::max(1.0, std::round(std::fabs(n.number(QStringLiteral("Font.Height"), -13)) * 72.0 / 96.0));
-    const int bits = int(n.number(QStringLiteral("Font.Style"), 0));
-    s.bold = bits & 1;
-    s.italic = bits & 2;
-    s.underline = bits & 4;
-    s.strikeOut = bits & 8;
-    s.color = delphiColor(n, QStringLiteral("Font.Color"), Qt::black);
-    if (!s.color.isValid()) s.color = Qt::black;
-    return s;
-}
-
 struct ObjectSpec {
     enum class Kind { Memo, Line, Shape, Picture, Barcode };
     Kind kind = Kind::Memo;
@@ -100,7 +52,8 @@ struct ObjectSpec {
     bool visible = true;
     bool missingDataset = false; // bound to a dataset the program does not supply: prints nothing
     Frame frame;
-    QColor fill;
+    Fill fill;
+    QList<Highlight> highlights;
     // Memo
     QList<TextPart> parts;
     QString dataField;
@@ -128,7 +81,8 @@ struct BandSpec {
     BandType type = BandType::Other;
     const Node* node = nullptr;
     QString name;
-    double top = 0, height = 0;
+    double top = 0, height = 0, width = 0;
+    Fill fill;
     bool visible = true, stretched = false, startNewPage = false;
     bool printOnFirst = true, printOnLast = true, reprint = false, keepTogether = false;
     bool usesDataset = false;
@@ -262,6 +216,7 @@ public:
         if (key == QLatin1String("now")) return Value::ofDate(QDateTime::currentDateTime());
         if (key == QLatin1String("time")) return Value::ofDate(QDateTime(DelphiEpoch, QTime::currentTime()));
         const auto it = variables_.constFind(key);
+        if (it == variables_.constEnd() && key == QLatin1String("value")) return value_;
         if (it == variables_.constEnd())
             throw ExpressionError(QStringLiteral("Neznámá proměnná %1").arg(name).toStdString());
         if (it->trimmed().isEmpty()) return {}; // declared without a value: empty
@@ -300,7 +255,7 @@ private:
         for (const Node& b : n.children) {
             const BandType type = bandType(b.tag);
             if (type == BandType::Other) continue;
-            page.bands.push_back(compileBand(b, type));
+            page.bands.push_back(compileBand(b, type, page.size.width() - page.left - page.right));
         }
         std::vector<BandSpec*> ordered;
         for (BandSpec& b : page.bands) ordered.push_back(&b);
@@ -377,13 +332,15 @@ private:
         }
     }
 
-    BandSpec compileBand(const Node& n, BandType type) {
+    BandSpec compileBand(const Node& n, BandType type, double printableWidth) {
         BandSpec b;
         b.type = type;
         b.node = &n;
         b.name = n.text(QStringLiteral("Name"));
         b.top = n.number(QStringLiteral("Top"), 0);
         b.height = n.number(QStringLiteral("Height"), 0);
+        b.width = n.number(QStringLiteral("Width"), printableWidth);
+        b.fill = fillOf(n);
         b.visible = n.boolean(QStringLiteral("Visible"), true);
         b.stretched = n.boolean(QStringLiteral("Stretched"), false);
         b.startNewPage = n.boolean(QStringLiteral("StartNewPage"), false);
@@ -415,7 +372,7 @@ private:
         const QString& tag = n.tag;
         if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView")) o.kind = ObjectSpec::Kind::Memo;
         else if (tag == QLatin1String("TfrxLineView")) o.kind = ObjectSpec::Kind::Line;
-        else if (tag == QLatin1String("TfrxShapeView")) o.kind = ObjectSpec::Kind::Shape;
+        else if (tag == QLatin1String("TfrxShapeView") || tag == QLatin1String("TfrxGradientView")) o.kind = ObjectSpec::Kind::Shape;
         else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
         else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
         else return;
@@ -424,8 +381,9 @@ private:
                         n.number(QStringLiteral("Width")), n.number(QStringLiteral("Height")));
         o.visible = n.boolean(QStringLiteral("Visible"), true);
         o.frame = frameOf(n);
-        o.fill = delphiColor(n, QStringLiteral("Color"), QColor());
+        o.fill = fillOf(n);
         o.style = styleOf(n, band);
+        o.highlights = readHighlights(n, Look{o.style, o.fill, o.frame, true});
         switch (o.kind) {
         case ObjectSpec::Kind::Memo: {
             const QString hAlign = n.text(QStringLiteral("HAlign"), QStringLiteral("haLeft"));
@@ -476,6 +434,10 @@ private:
                     : shape == QLatin1String("skTriangle") ? ShapeKind::Triangle : shape == QLatin1String("skDiamond") ? ShapeKind::Diamond
                     : ShapeKind::Rectangle;
             if (!n.has(QStringLiteral("Frame.Width"))) o.frame.width = 1;
+            if (tag == QLatin1String("TfrxGradientView")) {
+                o.fill = gradientViewFill(n);
+                if (!o.frame.lines) o.frame.width = 0; // its outline only where a frame is set
+            }
             break;
         }
         case ObjectSpec::Kind::Picture:
@@ -504,11 +466,13 @@ private:
         QList<Placed> placed;
         for (const ObjectSpec& o : b.objects) {
             if (!o.visible) continue;
+            const std::optional<ObjectSpec> lit = highlighted(o);
+            if (lit && !lit->visible) continue;
             const bool grows = o.kind == ObjectSpec::Kind::Memo && b.stretched && o.stretch == ObjectSpec::Stretch::Actual;
             // Counting pages needs only the sizes: a memo that cannot grow keeps its own.
             Placed p{&o, {}, 0};
             if (sizing_ && o.kind == ObjectSpec::Kind::Memo && !grows) p.item.rect = o.rect;
-            else p.item = makeItem(o);
+            else p.item = makeItem(lit ? *lit : o);
             if (grows) {
                 const double needed = p.item.lines.size() * p.item.lineHeight + 2 * o.gapY;
                 p.grow = std::max(0.0, needed - o.rect.height());
@@ -539,8 +503,36 @@ private:
                 if (p.object->kind == ObjectSpec::Kind::Memo && p.object->stretch == ObjectSpec::Stretch::Max)
                     p.item.rect.setBottom(height);
         }
+        if (b.fill.isVisible()) items.append(bandBackground(b, height));
         for (Placed& p : placed) items.append(std::move(p.item));
         return height;
+    }
+
+    static PreparedItem bandBackground(const BandSpec& b, double height) {
+        PreparedItem item;
+        item.kind = PreparedItem::Kind::Shape;
+        item.rect = QRectF(0, 0, b.width, height);
+        item.fill = b.fill;
+        item.frame.width = 0;
+        return item;
+    }
+
+    // The object as the current row shows it where one of its highlights holds; their
+    // conditions see the memo's value as Value.
+    std::optional<ObjectSpec> highlighted(const ObjectSpec& o) {
+        if (o.highlights.isEmpty()) return std::nullopt;
+        value_ = Value();
+        if (o.kind == ObjectSpec::Kind::Memo)
+            for (const TextPart& p : o.parts)
+                if (p.expression) value_ = evaluate(*p.expression, *this);
+        Look look{o.style, o.fill, o.frame, true};
+        if (!applyHighlights(o.highlights, *this, look)) return std::nullopt;
+        ObjectSpec lit = o;
+        lit.style = look.style;
+        lit.fill = look.fill;
+        lit.frame = look.frame;
+        lit.visible = look.visible;
+        return lit;
     }
 
     QString memoText(const ObjectSpec& o) {
@@ -911,6 +903,7 @@ private:
     QStringList notices_;
     const ObjectSpec* printing_ = nullptr; // the object whose values are being read
     bool readMissingDataset_ = false;
+    Value value_; // the memo value a highlight's condition reads
 
     // State of a pass
     PreparedReport out_;

@@ -143,7 +143,7 @@ void drawText(QPainter& p, const PreparedItem& item) {
 void drawItem(QPainter& p, const PreparedItem& item) {
     switch (item.kind) {
     case PreparedItem::Kind::Text:
-        if (item.fill.isValid()) p.fillRect(item.rect, item.fill);
+        paintFill(p, item.rect, item.fill);
         drawText(p, item);
         drawFrame(p, item);
         break;
@@ -152,26 +152,29 @@ void drawItem(QPainter& p, const PreparedItem& item) {
         p.drawLine(item.rect.topLeft(), item.rect.bottomRight());
         break;
     case PreparedItem::Kind::Shape: {
-        p.setPen(item.frame.width > 0 ? framePen(item.frame) : QPen(Qt::NoPen));
-        p.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
         const QRectF r = item.rect;
+        QPainterPath outline;
         switch (item.shape) {
-        case ShapeKind::Rectangle: p.drawRect(r); break;
-        case ShapeKind::RoundRectangle: p.drawRoundedRect(r, 8, 8); break;
-        case ShapeKind::Ellipse: p.drawEllipse(r); break;
+        case ShapeKind::Rectangle: outline.addRect(r); break;
+        case ShapeKind::RoundRectangle: outline.addRoundedRect(r, 8, 8); break;
+        case ShapeKind::Ellipse: outline.addEllipse(r); break;
         case ShapeKind::Triangle:
-            p.drawPolygon(QPolygonF({QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()}));
+            outline.addPolygon(QPolygonF({QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()}));
+            outline.closeSubpath();
             break;
         case ShapeKind::Diamond:
-            p.drawPolygon(QPolygonF({QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()),
-                                     QPointF(r.center().x(), r.bottom()), QPointF(r.left(), r.center().y())}));
+            outline.addPolygon(QPolygonF({QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()),
+                                          QPointF(r.center().x(), r.bottom()), QPointF(r.left(), r.center().y())}));
+            outline.closeSubpath();
             break;
         }
-        p.setBrush(Qt::NoBrush);
+        if (item.shape == ShapeKind::Rectangle) paintFill(p, r, item.fill);
+        else paintFill(p, outline, item.fill);
+        if (item.frame.width > 0) p.strokePath(outline, framePen(item.frame));
         break;
     }
     case PreparedItem::Kind::Picture: {
-        if (item.fill.isValid()) p.fillRect(item.rect, item.fill);
+        paintFill(p, item.rect, item.fill);
         if (!item.image.isNull()) {
             QRectF target = item.rect;
             if (item.keepAspect) {
@@ -185,7 +188,7 @@ void drawItem(QPainter& p, const PreparedItem& item) {
         break;
     }
     case PreparedItem::Kind::Barcode: {
-        if (item.fill.isValid()) p.fillRect(item.rect, item.fill);
+        paintFill(p, item.rect, item.fill);
         for (const QRectF& bar : item.bars) p.fillRect(bar.translated(item.rect.topLeft()), Qt::black);
         if (!item.caption.isEmpty()) {
             p.setFont(deviceFont(p, item.style));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reporting/fill.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -39,7 +41,7 @@ struct PreparedItem {
     enum class Kind { Text, Line, Shape, Picture, Barcode };
     Kind kind = Kind::Text;
     QRectF rect;
-    QColor fill;      // invalid: none
+    Fill fill;
     Frame frame;
     // Text
     TextStyle style;
