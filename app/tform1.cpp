@@ -188,15 +188,18 @@ void TForm1::buildMenu() {
     main->addSeparator();
     GeneraceFaktury = main->addAction(QStringLiteral("&Generace faktury"), QKeySequence(QStringLiteral("Ctrl+G")));
     TiskFaktury = main->addAction(QStringLiteral("Tisk &faktury"), QKeySequence(QStringLiteral("Ctrl+F")));
+    ExportIsdoc = main->addAction(QStringLiteral("Export &ISDOC…"));
     NovyDoklad->setObjectName(QStringLiteral("NovyDoklad"));
     OpravitDoklad->setObjectName(QStringLiteral("OpravitDoklad"));
     TiskDokladu->setObjectName(QStringLiteral("TiskDokladu"));
     GeneraceFaktury->setObjectName(QStringLiteral("GeneraceFaktury"));
     TiskFaktury->setObjectName(QStringLiteral("TiskFaktury"));
+    ExportIsdoc->setObjectName(QStringLiteral("ExportIsdoc"));
     connect(NovyDoklad, &QAction::triggered, this, common::guard(this, &TForm1::NovyDokladClick));
     connect(OpravitDoklad, &QAction::triggered, this, common::guard(this, &TForm1::OpravitDokladClick));
     connect(TiskDokladu, &QAction::triggered, this, common::guard(this, &TForm1::TiskDokladuClick));
     connect(TiskFaktury, &QAction::triggered, this, common::guard(this, &TForm1::TiskFakturyClick));
+    connect(ExportIsdoc, &QAction::triggered, this, common::guard(this, &TForm1::ExportIsdocClick));
     connect(GeneraceFaktury, &QAction::triggered, this, common::guard(this, &TForm1::GeneraceFakturyClick));
 
     QMenu* writeOff = menuBar()->addMenu(QStringLiteral("&Odpis"));
@@ -366,11 +369,12 @@ void TForm1::showOnScreen() {
 void TForm1::selectMode(RegisterMode mode) {
     mode_ = mode;
     for (QPushButton* b : {ButtonDL, ButtonFA, ButtonVP}) b->setEnabled(true);
-    for (QAction* a : {NovyDoklad, OpravitDoklad, GeneraceFaktury, TiskFaktury}) a->setEnabled(true);
+    for (QAction* a : {NovyDoklad, OpravitDoklad, GeneraceFaktury, TiskFaktury, ExportIsdoc}) a->setEnabled(true);
     switch (mode) {
     case RegisterMode::DL:
         ButtonDL->setEnabled(false);
         TiskFaktury->setEnabled(false);
+        ExportIsdoc->setEnabled(false);
         break;
     case RegisterMode::FA:
         ButtonFA->setEnabled(false);
@@ -381,6 +385,7 @@ void TForm1::selectMode(RegisterMode mode) {
         ButtonVP->setEnabled(false);
         GeneraceFaktury->setEnabled(false);
         TiskFaktury->setEnabled(false);
+        ExportIsdoc->setEnabled(false);
         break;
     }
     loadList();
@@ -461,6 +466,16 @@ void TForm1::TiskFakturyClick() {
     const db::ResultSet& list = documents_->result();
     invoicing::printInvoice(connection_, *report_, settings_.workstation, list.text(row, QStringLiteral("cislofakt")),
                             list.text(row, QStringLiteral("stredisko")));
+}
+
+void TForm1::ExportIsdocClick() {
+    const int row = currentDocumentRow();
+    if (row < 0) return;
+    const db::ResultSet& list = documents_->result();
+    const QString path = invoicing::exportInvoiceIsdoc(connection_, this, list.text(row, QStringLiteral("cislofakt")),
+                                                       list.text(row, QStringLiteral("stredisko")));
+    if (!path.isEmpty())
+        messages_.show(QStringLiteral("Faktura je uložena v souboru %1.").arg(QDir::toNativeSeparators(path)), common::MessageIcon::Information);
 }
 
 void TForm1::reloadAndLocate(qint64 documentNumber) {

@@ -69,6 +69,7 @@ public:
     void GeneraceFakturyClick();
     void TiskDokladuClick();
     void TiskFakturyClick();
+    void ExportIsdocClick();
     void StrediskoClick();
     void DokumentaceClick();
     void OdpisUctenekClick();
@@ -131,6 +132,7 @@ private:
     QAction* TiskDokladu;
     QAction* GeneraceFaktury;
     QAction* TiskFaktury;
+    QAction* ExportIsdoc;
     QMenu* MenuCentrum;
     QAction* KontrolaVerzeSeparator;
     QAction* KontrolaVerze;

@@ -4,11 +4,21 @@
 #include "db/connection.h"
 #include "db/scratchtable.h"
 #include "db/sqltext.h"
+#include "invoicing/isdoc.h"
+#include "reporting/previewwindow.h"
 #include "reporting/reportrunner.h"
 
 #include <QStringList>
 
 namespace dorvik::invoicing {
+namespace {
+
+reporting::DataExport isdocExport() {
+    return {QStringLiteral("ExportIsdoc"), QStringLiteral("Export ISDOC…"), QStringLiteral("isdoc"), QStringLiteral("ISDOC (*.isdoc)"),
+            [](const reporting::ReportSource& source, const QString& path) { writeIsdoc(source.data, path); }};
+}
+
+} // namespace
 
 QString issueDocumentStatement(const QString& documentNumber) {
     return QStringList{
@@ -26,14 +36,18 @@ QString issueDocumentTemplate(const QString& customerIco, int layout) {
     return layout == 2 ? QStringLiteral("fr3/vyd2.fr3") : QStringLiteral("fr3/vyd1.fr3");
 }
 
-QString invoiceTableStatement(const QString& workstation, const QString& invoiceNumber, const QString& centre) {
+QString invoiceDataStatement(const QString& invoiceNumber, const QString& centre) {
     return QStringList{
-        QStringLiteral("CREATE table ") + db::scratchTable(workstation, QStringLiteral("fa")),
         QStringLiteral(" select f.*,a.ico as F_ICO,a.DIC as F_DIC,a.FIRMA as F_ADR1,a.ADR2 as F_ADR2,"),
         QStringLiteral(" a.ADR3 as F_ADR3,a.ADR4 as F_ADR4, a.BANKA, a.UCET, a.OBRE from fakt f, strediska a"),
         QStringLiteral(" where f.cfakt=") + db::sqlQuoted(invoiceNumber),
         QStringLiteral(" and a.stredisko=") + db::sqlQuoted(centre),
     }.join(QLatin1Char('\n'));
+}
+
+QString invoiceTableStatement(const QString& workstation, const QString& invoiceNumber, const QString& centre) {
+    return QStringLiteral("CREATE table ") + db::scratchTable(workstation, QStringLiteral("fa")) + QLatin1Char('\n')
+           + invoiceDataStatement(invoiceNumber, centre);
 }
 
 void printIssueDocument(db::Connection& db, reporting::ReportRunner& runner, const QString& documentNumber, int layout) {
@@ -58,10 +72,20 @@ void printInvoice(db::Connection& db, reporting::ReportRunner& runner, const QSt
     db.execute(create);
     runner.loadTemplate(QStringLiteral("fr3/fa1.fr3"));
     runner.setTitle(QStringLiteral("Faktura ") + invoiceNumber);
+    runner.addExport(isdocExport());
     runner.setDataset(db.query(QStringLiteral("select * from ") + table + QStringLiteral("\n order by id;")));
     runner.show();
     runner.setDataset({});
     db.execute(drop);
+}
+
+QString exportInvoiceIsdoc(db::Connection& db, QWidget* parent, const QString& invoiceNumber, const QString& centre) {
+    const db::ResultSet data = db.query(invoiceDataStatement(invoiceNumber, centre) + QStringLiteral("\n order by f.id"));
+    const reporting::DataExport format = isdocExport();
+    const QString path = reporting::askExportPath(parent, QStringLiteral("Export ISDOC"), QStringLiteral("Faktura ") + invoiceNumber,
+                                                  format.extension, format.filter);
+    if (!path.isEmpty()) writeIsdoc(data, path);
+    return path;
 }
 
 } // namespace dorvik::invoicing

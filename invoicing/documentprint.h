@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace dorvik::db {
 class Connection;
 }
@@ -17,6 +19,8 @@ QString issueDocumentStatement(const QString& documentNumber);
 // delivery-note layout setting; a path relative to the program folder.
 QString issueDocumentTemplate(const QString& customerIco, int layout);
 
+// The invoice rows with the supplier's data: what the invoice prints from.
+QString invoiceDataStatement(const QString& invoiceNumber, const QString& centre);
 // "Tisk faktury": the scratch table of the invoice rows with the supplier's data.
 QString invoiceTableStatement(const QString& workstation, const QString& invoiceNumber, const QString& centre);
 
@@ -26,5 +30,9 @@ void printIssueDocument(db::Connection& db, reporting::ReportRunner& runner, con
 // the CREATE statement is left in a.txt.
 void printInvoice(db::Connection& db, reporting::ReportRunner& runner, const QString& workstation,
                   const QString& invoiceNumber, const QString& centre);
+
+// "Export ISDOC…" of an invoice outside its preview: asks where, with "Faktura <number>.isdoc"
+// suggested, and writes it. Returns the path; empty when the user cancelled.
+QString exportInvoiceIsdoc(db::Connection& db, QWidget* parent, const QString& invoiceNumber, const QString& centre);
 
 } // namespace dorvik::invoicing

@@ -657,7 +657,7 @@ private:
     }
 
     // What the report could not print as its author meant, said once.
-    void notice(const QString& text) {
+    void notice(const QString& text) override {
         if (!notices_.contains(text)) notices_.append(text);
     }
 

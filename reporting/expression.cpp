@@ -1,5 +1,6 @@
 #include "reporting/expression.h"
 
+#include "common/bankpayment.h"
 #include "common/displayformat.h"
 #include "common/routines.h"
 
@@ -377,6 +378,18 @@ void needArgs(const Expr& e, int min, int max) {
         fail(QStringLiteral("Funkce %1: nesprávný počet parametrů").arg(e.name));
 }
 
+// QRPlatba(account, amount, invoice number, constant symbol): the text of the invoice's QR
+// payment code; empty, with a notice saying why, when the code cannot be made.
+Value qrPayment(const Expr& e, EvalContext& c) {
+    needArgs(e, 4, 4);
+    QList<Value> a;
+    for (const ExprPtr& arg : e.args) a << evaluate(*arg, c);
+    const QString number = a[2].kind == Value::Kind::Number ? QString::number(qint64(std::llround(a[2].number))) : a[2].toText();
+    const common::PaymentText code = common::invoicePaymentCode(a[0].toText(), a[1].toNumber(), number, a[3].toText());
+    if (!code.ok()) c.notice(QStringLiteral("QR Platba se netiskne: ") + code.error);
+    return Value::ofText(code.text);
+}
+
 Value call(const Expr& e, EvalContext& c) {
     const QString& f = e.name;
     if (f == QLatin1String("IIF")) { // only the branch taken is evaluated: IIF(<x> = 0, 0, 1 / <x>)
@@ -392,6 +405,7 @@ Value call(const Expr& e, EvalContext& c) {
             list << evaluate(*e.args[1], c);
         return Value::ofText(delphiFormat(evaluate(*e.args[0], c).toText(), list));
     }
+    if (f == QLatin1String("QRPLATBA")) return qrPayment(e, c);
     if (f == QLatin1String("DATE") || f == QLatin1String("NOW") || f == QLatin1String("TIME")) {
         needArgs(e, 0, 0);
         return c.variable(e.name);

@@ -61,6 +61,8 @@ public:
     // Report variables and the system ones (Page#, TotalPages#, Line#, Date, Time ...).
     virtual Value variable(const QString& name) = 0;
     virtual Value aggregate(const Expr& node) = 0;
+    // A remark for the preview's status line: what a function left out of the report and why.
+    virtual void notice(const QString&) {}
 };
 
 ExprPtr parseExpression(const QString& text);

@@ -77,18 +77,18 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
     };
     tools->addAction(action("Tisk", QStringLiteral("Tisk"), {QKeySequence(Qt::CTRL | Qt::Key_P)}, &PreviewWindow::print));
     tools->addAction(action("ExportPdf", QStringLiteral("PDF"), {QKeySequence(Qt::CTRL | Qt::Key_E)}, &PreviewWindow::exportPdf));
-    auto* exports = new QMenu(this);
-    exports->setObjectName(QStringLiteral("ExportMenu"));
-    exports->addAction(action("UlozitPdf", QStringLiteral("Uložit jako PDF…"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &PreviewWindow::saveAsPdf));
-    exports->addSeparator();
+    exportMenu_ = new QMenu(this);
+    exportMenu_->setObjectName(QStringLiteral("ExportMenu"));
+    exportMenu_->addAction(action("UlozitPdf", QStringLiteral("Uložit jako PDF…"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, &PreviewWindow::saveAsPdf));
+    exportMenu_->addSeparator();
     dataExports_ << action("ExportExcel", QStringLiteral("Export do Excelu…"), {}, &PreviewWindow::exportXlsx)
                  << action("ExportCsv", QStringLiteral("Export do CSV…"), {}, &PreviewWindow::exportCsv);
-    exports->addActions(dataExports_);
+    exportMenu_->addActions(dataExports_);
     for (QAction* a : dataExports_) a->setEnabled(false);
     auto* exportButton = new QToolButton(this);
     exportButton->setObjectName(QStringLiteral("Export"));
     exportButton->setText(QStringLiteral("Export"));
-    exportButton->setMenu(exports);
+    exportButton->setMenu(exportMenu_);
     exportButton->setPopupMode(QToolButton::InstantPopup);
     tools->addWidget(exportButton);
     tools->addAction(action("VzhledStranky", QStringLiteral("Vzhled stránky…"), {}, &PreviewWindow::pageSetup));
@@ -226,18 +226,45 @@ void PreviewWindow::setSource(ReportSource source) {
     for (QAction* a : dataExports_) a->setEnabled(true);
 }
 
-QString PreviewWindow::suggestedPath(const QString& extension) const {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggestedFileName(source_.title, extension));
+void PreviewWindow::addDataExport(const DataExport& format) {
+    auto* a = new QAction(format.caption, this);
+    a->setObjectName(format.name);
+    a->setEnabled(dataExports_.constFirst()->isEnabled());
+    connect(a, &QAction::triggered, this, [this, format] { common::guarded([&] { exportData(format); }); });
+    dataExports_ << a;
+    exportMenu_->addAction(a);
 }
 
-QString PreviewWindow::askFileName(const QString& caption, const QString& extension, const QString& filter) {
-    QFileDialog dialog(this, caption, suggestedPath(extension), filter);
+namespace {
+
+QString suggestedExportPath(const QString& title, const QString& extension) {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(suggestedFileName(title, extension));
+}
+
+} // namespace
+
+QString PreviewWindow::suggestedPath(const QString& extension) const { return suggestedExportPath(source_.title, extension); }
+
+QString askExportPath(QWidget* parent, const QString& caption, const QString& title, const QString& extension,
+                      const QString& filter) {
+    QFileDialog dialog(parent, caption, suggestedExportPath(title, extension), filter);
     dialog.setObjectName(QStringLiteral("UlozitSoubor"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(extension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QString PreviewWindow::askFileName(const QString& caption, const QString& extension, const QString& filter) {
+    return askExportPath(this, caption, source_.title, extension, filter);
+}
+
+void PreviewWindow::exportData(const DataExport& format) {
+    const QString path = askFileName(QString(format.caption).remove(QChar(0x2026)), format.extension, format.filter);
+    if (path.isEmpty()) return;
+    format.write(source_, path);
+    status_->setText(QStringLiteral("Uloženo: ") + QDir::toNativeSeparators(path));
 }
 
 void PreviewWindow::saveAsPdf() {
@@ -248,17 +275,11 @@ void PreviewWindow::saveAsPdf() {
 }
 
 void PreviewWindow::exportXlsx() {
-    const QString path = askFileName(QStringLiteral("Export do Excelu"), QStringLiteral("xlsx"), QStringLiteral("Sešit Excelu (*.xlsx)"));
-    if (path.isEmpty()) return;
-    writeXlsx(source_, path);
-    status_->setText(QStringLiteral("Uloženo: ") + QDir::toNativeSeparators(path));
+    exportData({{}, QStringLiteral("Export do Excelu"), QStringLiteral("xlsx"), QStringLiteral("Sešit Excelu (*.xlsx)"), writeXlsx});
 }
 
 void PreviewWindow::exportCsv() {
-    const QString path = askFileName(QStringLiteral("Export do CSV"), QStringLiteral("csv"), QStringLiteral("CSV, oddělené středníkem (*.csv)"));
-    if (path.isEmpty()) return;
-    writeCsv(source_, path);
-    status_->setText(QStringLiteral("Uloženo: ") + QDir::toNativeSeparators(path));
+    exportData({{}, QStringLiteral("Export do CSV"), QStringLiteral("csv"), QStringLiteral("CSV, oddělené středníkem (*.csv)"), writeCsv});
 }
 
 void PreviewWindow::print() {

@@ -11,12 +11,18 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QScrollArea;
 class QSpinBox;
 
 namespace dorvik::reporting {
 
 class PageView;
+
+// The save dialog of exports: it starts in the documents folder with a name made of the
+// title. Empty when the user cancelled.
+QString askExportPath(QWidget* parent, const QString& caption, const QString& title, const QString& extension,
+                      const QString& filter);
 
 // The modal preview of a prepared report: print, PDF export, save as PDF, export of the
 // report's data to a spreadsheet, zoom, navigation, find and page setup.
@@ -30,8 +36,10 @@ public:
     // the printer's settings.
     using Relayout = std::function<PreparedReport(const QPageLayout&)>;
     void setRelayout(const QPageLayout& current, Relayout relayout);
-    // The data behind the pages; without it the spreadsheet exports are off.
+    // The data behind the pages; without it the data exports are off.
     void setSource(ReportSource source);
+    // One more entry of the export menu, beside the spreadsheets.
+    void addDataExport(const DataExport& format);
 
     int pageIndex() const { return page_; }
     double zoom() const { return zoom_; }
@@ -62,6 +70,7 @@ public:
 private:
     // The save dialog; empty when the user cancelled.
     QString askFileName(const QString& caption, const QString& extension, const QString& filter);
+    void exportData(const DataExport& format);
     void updateView();
     void updatePageCount();
 
@@ -70,6 +79,7 @@ private:
     Relayout relayout_;
     ReportSource source_;
     QList<QAction*> dataExports_;
+    QMenu* exportMenu_;
     common::MessageBox messages_{QStringLiteral("Náhled tisku")};
     QPrinter printer_;
     int page_ = 0;

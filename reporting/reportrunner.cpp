@@ -29,6 +29,7 @@ void ReportRunner::installDesigner(Designer d) { designer() = std::move(d); }
 void ReportRunner::loadTemplate(const QString& relativePath) {
     template_ = Template();
     title_.clear();
+    exports_.clear();
     path_ = common::programFolder() + relativePath;
     if (QFileInfo::exists(path_)) template_ = readTemplate(path_);
 }
@@ -67,6 +68,7 @@ void ReportRunner::show() {
     }
     PreviewWindow window(prepared, parent_);
     window.setSource(source());
+    for (const DataExport& format : exports_) window.addDataExport(format);
     window.setRelayout(template_.pageLayout(), [this](const QPageLayout& paper) { return prepare(paper); });
     window.exec();
 }

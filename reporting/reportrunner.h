@@ -39,6 +39,9 @@ public:
     // What suggested export file names call the report when its name and variables do not
     // tell it ("Faktura 6261001"); loading a template clears it.
     void setTitle(const QString& title) { title_ = title; }
+    // An export of the data the preview offers besides the spreadsheets; loading a template
+    // clears them.
+    void addExport(DataExport format) { exports_ << std::move(format); }
     // The template, data and title the preview exports from.
     ReportSource source() const;
 
@@ -61,6 +64,7 @@ private:
     bool designMode_;
     QString path_;
     QString title_;
+    QList<DataExport> exports_;
     Template template_;
     db::ResultSet data_;
     Preview preview_;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace dorvik::reporting {
 
@@ -15,6 +16,13 @@ struct ReportSource {
     Template report;
     db::ResultSet data;
     QString title;
+};
+
+// An export of the report's data to a file the user chooses: the action's object name and
+// caption, the file's extension and dialog filter, and what writes it.
+struct DataExport {
+    QString name, caption, extension, filter;
+    std::function<void(const ReportSource& source, const QString& path)> write;
 };
 
 // A dataset column as a spreadsheet gets it. The columns the template prints come first, in
