@@ -2,13 +2,18 @@
 #include "common/gridmodel.h"
 #include "common/gridroles.h"
 #include "support/dbfixture.h"
+#include "support/files.h"
 #include "support/scriptedprompter.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTableView>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -80,6 +85,7 @@ TEST_F(RegisterTest, ModesListTheirDocumentsAndSetTheMenu) {
     EXPECT_EQ(listed(*f), QStringList({"Blank", "Empty"}));
     EXPECT_FALSE(f->findChild<QPushButton*>("ButtonDL")->isEnabled());
     EXPECT_FALSE(enabled(*f, "TiskFaktury"));
+    EXPECT_FALSE(enabled(*f, "ExportIsdoc"));
     EXPECT_TRUE(enabled(*f, "GeneraceFaktury"));
     EXPECT_EQ(f->lines().rowCount(), 2);
     EXPECT_EQ(f->lines().index(0, 2).data().toString(), "1 234,5");
@@ -94,6 +100,7 @@ TEST_F(RegisterTest, ModesListTheirDocumentsAndSetTheMenu) {
     EXPECT_FALSE(enabled(*f, "NovyDoklad"));
     EXPECT_FALSE(enabled(*f, "GeneraceFaktury"));
     EXPECT_TRUE(enabled(*f, "TiskFaktury"));
+    EXPECT_TRUE(enabled(*f, "ExportIsdoc"));
     int opened = 0;
     f->editorOpener = [&](const app::EditorRequest&) { return ++opened, qint64(0); };
     QTest::keyClick(f.get(), Qt::Key_N, Qt::ControlModifier);
@@ -103,10 +110,36 @@ TEST_F(RegisterTest, ModesListTheirDocumentsAndSetTheMenu) {
     EXPECT_EQ(listed(*f), QStringList({"Slip", "Slip two"}));
     EXPECT_FALSE(enabled(*f, "GeneraceFaktury"));
     EXPECT_FALSE(enabled(*f, "TiskFaktury"));
+    EXPECT_FALSE(enabled(*f, "ExportIsdoc"));
     f->documents().setCurrentRow(1);
     EXPECT_FALSE(enabled(*f, "GeneraceFaktury"));
     EXPECT_EQ(f->lines().rowCount(), 0);
     EXPECT_TRUE(f->findChild<QAction*>("KontrolaVerze")->isVisible() == false);
+}
+
+TEST_F(RegisterTest, ExportIsdocWritesTheCurrentInvoiceWhereTheUserChose) {
+    resetTables({"fakt"});
+    exec("INSERT INTO fakt (TEXT, MJ, MNOZSTVI, CENA, CELKEM, DAN, DPH, CFAKT, STREDISKO, VYSTAVENI, PLNENI, SPLATNOST, UHRADA,"
+         " SUMA_ZV, SUMA_DPHV, SUMA_FA, ZAOK) VALUES ('Hřebík', 'ks', 2, 50, 100, 21, 21, 6131001, '1', '2013-05-02',"
+         " '2013-05-02', '2013-05-16', 'Převodním příkazem', 100, 21, 121, 121)");
+    auto f = openRegister();
+    click(*f, "ButtonFA");
+    ASSERT_EQ(listed(*f), QStringList({"Invoiced"}));
+    const QString target = dir.filePath("vystup.isdoc");
+    QString suggested;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        suggested = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    f->findChild<QAction*>("ExportIsdoc")->trigger();
+    EXPECT_EQ(suggested, "Faktura 6131001.isdoc");
+    const QByteArray written = test::readAll(target);
+    EXPECT_TRUE(written.contains("<ID>6131001</ID>")) << written.left(400).toStdString();
+    EXPECT_TRUE(written.contains("<Description>Hřebík</Description>"));
+    EXPECT_EQ(prompter.lastText(), "Faktura je uložena v souboru " + QDir::toNativeSeparators(target) + ".");
 }
 
 TEST_F(RegisterTest, CorrectionGuardAndEditorInputs) {

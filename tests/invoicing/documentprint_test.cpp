@@ -1,13 +1,23 @@
 #include "invoicing/documentprint.h"
 
 #include "db/resultset.h"
+#include "invoicing/isdoc.h"
+#include "reporting/previewwindow.h"
 #include "reporting/reportrunner.h"
 #include "reporting/spreadsheetexport.h"
 #include "support/dbfixture.h"
 #include "support/files.h"
 #include "support/xlsx.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -44,6 +54,7 @@ protected:
         runner.setPreview([&](const reporting::PreparedReport& report, QWidget*) {
             ++previews;
             shownSource = runner.source();
+            shownReport = report;
             reporting::writePdf(report, dir.filePath("out.pdf"));
             text = test::pdfText(dir.filePath("out.pdf"));
             if (onPreview) onPreview();
@@ -72,6 +83,7 @@ protected:
     QString lastTemplate;
     int previews = 0;
     reporting::ReportSource shownSource;
+    reporting::PreparedReport shownReport;
     std::function<void()> onPreview;
 };
 
@@ -189,6 +201,77 @@ TEST_F(DocumentPrint, InvoiceExportsItsRowsToASpreadsheet) {
     EXPECT_EQ(cement.format, "#,##0.00");
     EXPECT_EQ(sheet.at(issued, 2).format, "dd.mm.yyyy");
     EXPECT_DOUBLE_EQ(sheet.at(issued, 2).value.toDouble(), QDate(1899, 12, 30).daysTo(QDate(2024, 3, 5)));
+}
+
+TEST_F(DocumentPrint, InvoicePaidByTransferPrintsItsQrPaymentCode) {
+    insertInvoice();
+    exec("UPDATE fakt SET UHRADA = 'Převodním příkazem', SUMA_FA = 1324.60, HALERE = 0.40");
+    exec("UPDATE strediska SET UCET = '107-4812650218/0100'");
+    const auto print = [&](reporting::ReportRunner& r) { printInvoice(db(), r, "07", "1100001", "11"); };
+    const QString withCode = printed(print);
+    EXPECT_EQ(test::qrCodesInPdf(dir.filePath("out.pdf")),
+              QStringList{"SPD*1.0*ACC:CZ7001000001074812650218*AM:1325.00*CC:CZK*X-VS:1100001*X-KS:0308*MSG:Faktura 1100001"});
+    EXPECT_TRUE(withCode.contains("QR Platba"));
+    EXPECT_TRUE(shownReport.notices.isEmpty()) << shownReport.notices.join("; ").toStdString();
+
+    // An account that is no IBAN: no code, the reason for the status line, the rest unchanged.
+    exec("UPDATE strediska SET UCET = '123456789/0100'");
+    const QString withoutCode = printed(print);
+    EXPECT_TRUE(test::qrCodesInPdf(dir.filePath("out.pdf")).isEmpty());
+    EXPECT_EQ(shownReport.notices,
+              QStringList{"QR Platba se netiskne: číslo účtu „123456789/0100“ neprošlo kontrolou bank (modulo 11)"});
+    const auto words = [](QString text) { return text.replace("107-4812650218/0100", "123456789/0100").remove("QR Platba").simplified(); };
+    EXPECT_EQ(words(withoutCode), words(withCode));
+
+    // Paid in cash: no code and nothing to explain.
+    exec("UPDATE fakt SET UHRADA = 'Hotově'");
+    EXPECT_FALSE(printed(print).contains("QR Platba"));
+    EXPECT_TRUE(test::qrCodesInPdf(dir.filePath("out.pdf")).isEmpty());
+    EXPECT_TRUE(shownReport.notices.isEmpty());
+}
+
+TEST_F(DocumentPrint, InvoicePreviewOffersIsdocAndTellsWhyThereIsNoCode) {
+    insertInvoice();
+    exec("UPDATE fakt SET UHRADA = 'Převodním příkazem'");
+    QStandardPaths::setTestModeEnabled(true);
+    const QString target = dir.filePath("vystup.isdoc");
+    QString status, suggested;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<reporting::PreviewWindow*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(preview);
+        status = preview->findChild<QLabel*>("Stav")->text();
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            suggested = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        auto* isdoc = preview->findChild<QAction*>("ExportIsdoc");
+        ASSERT_TRUE(isdoc);
+        EXPECT_EQ(isdoc->text(), "Export ISDOC…");
+        EXPECT_TRUE(preview->findChild<QMenu*>("ExportMenu")->actions().contains(isdoc));
+        isdoc->trigger();
+        preview->reject();
+    });
+    reporting::ReportRunner runner(nullptr, {"dorvik"});
+    printInvoice(db(), runner, "07", "1100001", "11");
+    QStandardPaths::setTestModeEnabled(false);
+
+    EXPECT_EQ(status, "QR Platba se netiskne: číslo účtu „123456789/0100“ neprošlo kontrolou bank (modulo 11)");
+    EXPECT_EQ(suggested, "Faktura 1100001.isdoc");
+    EXPECT_EQ(test::readAll(target), isdocDocument(query(invoiceDataStatement("1100001", "11") + "\n order by f.id")));
+
+    // The next print of the same runner is a document's: no invoice export.
+    bool offered = true;
+    QTimer::singleShot(0, [&] {
+        auto* preview = QApplication::activeModalWidget();
+        ASSERT_TRUE(preview);
+        offered = preview->findChild<QAction*>("ExportIsdoc") != nullptr;
+        preview->close();
+    });
+    printIssueDocument(db(), runner, "11000123", 1);
+    EXPECT_FALSE(offered);
 }
 
 } // namespace
