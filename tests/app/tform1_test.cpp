@@ -3,17 +3,15 @@
 #include "common/gridroles.h"
 #include "support/dbfixture.h"
 #include "support/files.h"
+#include "support/savedialog.h"
 #include "support/scriptedprompter.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTableView>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -126,16 +124,10 @@ TEST_F(RegisterTest, ExportIsdocWritesTheCurrentInvoiceWhereTheUserChose) {
     click(*f, "ButtonFA");
     ASSERT_EQ(listed(*f), QStringList({"Invoiced"}));
     const QString target = dir.filePath("vystup.isdoc");
-    QString suggested;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        suggested = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-        dialog->selectFile(target);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    test::OfferedFile offered;
+    test::answerSaveDialog(target, offered);
     f->findChild<QAction*>("ExportIsdoc")->trigger();
-    EXPECT_EQ(suggested, "Faktura 6131001.isdoc");
+    EXPECT_EQ(offered.name, "Faktura 6131001.isdoc");
     const QByteArray written = test::readAll(target);
     EXPECT_TRUE(written.contains("<ID>6131001</ID>")) << written.left(400).toStdString();
     EXPECT_TRUE(written.contains("<Description>Hřebík</Description>"));

@@ -7,14 +7,13 @@
 #include "reporting/spreadsheetexport.h"
 #include "support/dbfixture.h"
 #include "support/files.h"
+#include "support/savedialog.h"
 #include "support/xlsx.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTimer>
@@ -235,18 +234,13 @@ TEST_F(DocumentPrint, InvoicePreviewOffersIsdocAndTellsWhyThereIsNoCode) {
     exec("UPDATE fakt SET UHRADA = 'Převodním příkazem'");
     QStandardPaths::setTestModeEnabled(true);
     const QString target = dir.filePath("vystup.isdoc");
-    QString status, suggested;
+    QString status;
+    test::OfferedFile offered;
     QTimer::singleShot(0, [&] {
         auto* preview = qobject_cast<reporting::PreviewWindow*>(QApplication::activeModalWidget());
         ASSERT_TRUE(preview);
         status = preview->findChild<QLabel*>("Stav")->text();
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            suggested = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-            dialog->selectFile(target);
-            static_cast<QDialog*>(dialog)->accept();
-        });
+        test::answerSaveDialog(target, offered);
         auto* isdoc = preview->findChild<QAction*>("ExportIsdoc");
         ASSERT_TRUE(isdoc);
         EXPECT_EQ(isdoc->text(), "Export ISDOC…");
@@ -259,19 +253,19 @@ TEST_F(DocumentPrint, InvoicePreviewOffersIsdocAndTellsWhyThereIsNoCode) {
     QStandardPaths::setTestModeEnabled(false);
 
     EXPECT_EQ(status, "QR Platba se netiskne: číslo účtu „123456789/0100“ neprošlo kontrolou bank (modulo 11)");
-    EXPECT_EQ(suggested, "Faktura 1100001.isdoc");
+    EXPECT_EQ(offered.name, "Faktura 1100001.isdoc");
     EXPECT_EQ(test::readAll(target), isdocDocument(query(invoiceDataStatement("1100001", "11") + "\n order by f.id")));
 
     // The next print of the same runner is a document's: no invoice export.
-    bool offered = true;
+    bool isdocOffered = true;
     QTimer::singleShot(0, [&] {
         auto* preview = QApplication::activeModalWidget();
         ASSERT_TRUE(preview);
-        offered = preview->findChild<QAction*>("ExportIsdoc") != nullptr;
+        isdocOffered = preview->findChild<QAction*>("ExportIsdoc") != nullptr;
         preview->close();
     });
     printIssueDocument(db(), runner, "11000123", 1);
-    EXPECT_FALSE(offered);
+    EXPECT_FALSE(isdocOffered);
 }
 
 } // namespace

@@ -5,19 +5,16 @@
 #include "reporting/reportrunner.h"
 #include "reporting/spreadsheetexport.h"
 #include "support/files.h"
+#include "support/savedialog.h"
 #include "support/scriptedprompter.h"
 #include "support/xlsx.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace dorvik::reporting {
 namespace {
@@ -159,18 +156,11 @@ TEST_F(Export, PreviewAsksForTheFileWithTheSuggestedNameAndWrites) {
     for (const QString extension : {"xlsx", "csv", "pdf"}) {
         SCOPED_TRACE(extension.toStdString());
         const QString target = dir.filePath("vystup." + extension);
-        QString suggested, startDir;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            suggested = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-            startDir = QDir(dialog->directory()).absolutePath();
-            dialog->selectFile(target);
-            static_cast<QDialog*>(dialog)->accept();
-        });
+        test::OfferedFile offered;
+        test::answerSaveDialog(target, offered);
         w.findChild<QAction*>(extension == "xlsx" ? "ExportExcel" : extension == "csv" ? "ExportCsv" : "UlozitPdf")->trigger();
-        EXPECT_EQ(suggested, "Obrat skladu 2026-12-01 – 2026-12-11." + extension);
-        EXPECT_EQ(startDir, QDir(documents).absolutePath());
+        EXPECT_EQ(offered.name, "Obrat skladu 2026-12-01 – 2026-12-11." + extension);
+        EXPECT_EQ(offered.directory, QDir(documents).absolutePath());
         EXPECT_GT(QFileInfo(target).size(), 0);
         EXPECT_TRUE(w.findChild<QLabel*>("Stav")->text().contains(QDir::toNativeSeparators(target)));
     }
