@@ -5,6 +5,7 @@
 #include "reporting/barcode.h"
 #include "reporting/engine.h"
 #include "reporting/fr3writer.h"
+#include "reporting/picture.h"
 #include "reporting/previewwindow.h"
 #include "reporting/zoomactions.h"
 

@@ -6,6 +6,7 @@
 #include "reporting/fr3reader.h"
 #include "reporting/highlight.h"
 #include "reporting/look.h"
+#include "reporting/picture.h"
 #include "reporting/textface.h"
 
 #include <QHash>
@@ -69,9 +70,9 @@ struct ObjectSpec {
     ExprPtr barcodeExpression;
     QString barcodeText;
     BarcodeSpec barcode;
-    // Picture
+    // Picture: its own image, or one from the data field
     QImage image;
-    bool keepAspect = true;
+    PictureFit fit;
     // Shape, line
     ShapeKind shape = ShapeKind::Rectangle;
     bool diagonal = false;
@@ -441,8 +442,7 @@ private:
             break;
         }
         case ObjectSpec::Kind::Picture:
-            o.image = pictureOf(n);
-            o.keepAspect = n.boolean(QStringLiteral("KeepAspectRatio"), true);
+            compilePicture(n, o);
             break;
         case ObjectSpec::Kind::Barcode: {
             o.barcode = BarcodeSpec::of(n);
@@ -454,6 +454,35 @@ private:
         }
         }
         b.objects.append(std::move(o));
+    }
+
+    void compilePicture(const Node& n, ObjectSpec& o) {
+        o.fit = PictureFit::of(n);
+        o.dataField = n.text(QStringLiteral("DataField"));
+        const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
+        if (!o.dataField.isEmpty() && !ds.isEmpty() && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
+            o.missingDataset = true;
+            missingDataset(o.name, ds);
+        }
+        if (!o.dataField.isEmpty()) return;
+        Picture picture = pictureOf(n);
+        o.image = std::move(picture.image);
+        if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
+    }
+
+    // The picture in the current row's BLOB field; rows that repeat a picture decode it once.
+    QImage fieldPicture(const ObjectSpec& o) {
+        if (o.missingDataset) return {};
+        const int col = data_.columnIndex(o.dataField);
+        if (col < 0) throw ExpressionError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(datasetName_, o.dataField).toStdString());
+        if (row_ < 0 || row_ >= data_.rowCount() || data_.isNull(row_, col)) return {};
+        const QByteArray bytes = QByteArray::fromRawData(data_.cell(row_, col), qsizetype(data_.cellLength(row_, col)));
+        if (bytes != lastFieldPicture_.first) {
+            Picture picture = decodePicture(bytes);
+            if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
+            lastFieldPicture_ = {QByteArray(bytes.constData(), bytes.size()), std::move(picture.image)};
+        }
+        return lastFieldPicture_.second;
     }
 
     // Layout of one band at the current row: items relative to the band, and its height.
@@ -629,8 +658,8 @@ private:
             break;
         case ObjectSpec::Kind::Picture:
             item.kind = PreparedItem::Kind::Picture;
-            item.image = o.image;
-            item.keepAspect = o.keepAspect;
+            item.image = o.dataField.isEmpty() ? o.image : fieldPicture(o);
+            if (!item.image.isNull()) item.imageArea = pictureArea(item.image.size(), o.rect.size(), o.fit);
             break;
         case ObjectSpec::Kind::Barcode: {
             item.kind = PreparedItem::Kind::Barcode;
@@ -901,6 +930,7 @@ private:
     bool sizing_ = false; // a pass that only counts the pages
     int variableDepth_ = 0;
     QStringList notices_;
+    std::pair<QByteArray, QImage> lastFieldPicture_;
     const ObjectSpec* printing_ = nullptr; // the object whose values are being read
     bool readMissingDataset_ = false;
     Value value_; // the memo value a highlight's condition reads

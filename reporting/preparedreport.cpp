@@ -176,13 +176,10 @@ void drawItem(QPainter& p, const PreparedItem& item) {
     case PreparedItem::Kind::Picture: {
         paintFill(p, item.rect, item.fill);
         if (!item.image.isNull()) {
-            QRectF target = item.rect;
-            if (item.keepAspect) {
-                QSizeF s = item.image.size();
-                s.scale(item.rect.size(), Qt::KeepAspectRatio);
-                target = QRectF(item.rect.topLeft(), s);
-            }
-            p.drawImage(target, item.image);
+            p.save();
+            p.setClipRect(item.rect, Qt::IntersectClip);
+            p.drawImage(item.imageArea.translated(item.rect.topLeft()), item.image);
+            p.restore();
         }
         drawFrame(p, item);
         break;

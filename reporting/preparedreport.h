@@ -56,9 +56,9 @@ struct PreparedItem {
     // Line: from rect.topLeft() to rect.bottomRight()
     // Shape
     ShapeKind shape = ShapeKind::Rectangle;
-    // Picture
+    // Picture, and where it goes relative to rect's top left; rect clips it
     QImage image;
-    bool keepAspect = true;
+    QRectF imageArea;
     // Barcode: bars relative to rect, and the text under them
     QList<QRectF> bars;
     QString caption;

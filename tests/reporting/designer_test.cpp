@@ -3,6 +3,7 @@
 #include "common/routines.h"
 #include "reporting/designerwindow.h"
 #include "reporting/fr3writer.h"
+#include "reporting/picture.h"
 #include "support/files.h"
 #include "support/scriptedprompter.h"
 
@@ -166,7 +167,7 @@ TEST_F(Designer, PicturesComeFromImageFiles) {
         ASSERT_TRUE(red.save(&buffer, format));
         Node picture;
         picture.set("Picture.PropData", picturePropData(file));
-        const QImage read = pictureOf(picture);
+        const QImage read = pictureOf(picture).image;
         EXPECT_EQ(read.size(), QSize(7, 5)) << format;
         EXPECT_GT(qRed(read.pixel(3, 2)), 200) << format;
     }

@@ -1,7 +1,9 @@
 #include "reportfixture.h"
 
+#include "reporting/picture.h"
 #include "reporting/previewwindow.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -36,6 +38,97 @@ TEST_F(ForeignTemplates, WhatReadsADatasetTheProgramLacksPrintsNothingAndIsNamed
                                       "Cizi se netiskne: datová sada frxDBDataset2 není k dispozici"}));
     const PreviewWindow preview(r);
     EXPECT_TRUE(preview.findChild<QLabel*>("Stav")->text().startsWith("Pole se netiskne: datová sada frxDBDataset2 není k dispozici; Sklady"));
+}
+
+// A 40 x 20 picture, red on the left half and blue on the right, as an image file.
+QByteArray imageFile(const char* format) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 20; x < 40; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+    QByteArray file;
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return file;
+}
+
+QByteArray shortString(const QByteArray& s) { return char(s.size()) + s; }
+QByteArray int32(qint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+
+TEST_F(ForeignTemplates, PicturesInEveryStoredForm) {
+    const QByteArray png = imageFile("PNG"), jpeg = imageFile("JPEG"), bmp = imageFile("BMP");
+    const auto propertyStream = [](const QByteArray& picture) { return shortString("Data") + char(0x0A) + int32(qint32(picture.size())) + picture + char(0); };
+    const struct {
+        const char* form;
+        QByteArray data;
+    } forms[] = {
+        {"old PNG", shortString("TPNGObject") + png},
+        {"old JPEG", shortString("TJPEGImage") + int32(qint32(jpeg.size())) + jpeg},
+        {"old bitmap", shortString("TBitmap") + int32(qint32(bmp.size())) + bmp},
+        {"stream PNG", propertyStream(shortString("TPNGObject") + png)},
+        {"stream JPEG", propertyStream(shortString("TJPEGImage") + int32(qint32(jpeg.size())) + jpeg)},
+        {"stream bitmap", propertyStream(shortString("TBitmap") + int32(qint32(bmp.size())) + bmp)},
+    };
+    for (const auto& f : forms) {
+        const PreparedReport r = prepare(QStringLiteral("<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"100\" RowCount=\"1\">"
+                                                        "<TfrxPictureView Name=\"Logo\" Width=\"80\" Height=\"80\" Picture.PropData=\"%1\"/></TfrxMasterData>")
+                                             .arg(QString::fromLatin1(f.data.toHex())),
+                                         "select 1");
+        const PreparedItem& item = r.pages.at(0).items.at(0);
+        EXPECT_EQ(item.image.size(), QSize(40, 20)) << f.form;
+        EXPECT_GT(qRed(item.image.pixel(5, 10)), 200) << f.form;
+        EXPECT_GT(qBlue(item.image.pixel(35, 10)), 200) << f.form;
+        EXPECT_TRUE(r.notices.isEmpty()) << f.form << r.notices.join(", ").toStdString();
+    }
+
+    // A metafile and a cut-off stream are named, and the report still prints.
+    QByteArray emf(88, 0);
+    emf[0] = 1;
+    emf.replace(40, 4, " EMF");
+    const QByteArray cut = (shortString("Data") + char(0x0A) + int32(5000) + shortString("TPNGObject") + png).toHex();
+    const PreparedReport r = prepare(QStringLiteral("<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"100\" RowCount=\"1\">"
+                                                    "<TfrxPictureView Name=\"Meta\" Width=\"80\" Height=\"80\" Picture.PropData=\"%1\"/>"
+                                                    "<TfrxPictureView Name=\"Cut\" Left=\"100\" Width=\"80\" Height=\"80\" Picture.PropData=\"%2\"/>"
+                                                    "<TfrxMemoView Left=\"200\" Width=\"80\" Height=\"20\" Text=\"dál\"/></TfrxMasterData>")
+                                         .arg(QString::fromLatin1((shortString("TMetafile") + int32(88) + emf).toHex()), QString::fromLatin1(cut)),
+                                     "select 1");
+    EXPECT_EQ(r.notices, QStringList({"Meta: obrázek je metasoubor (TMetafile), ten se netiskne", "Cut: PropData končí předčasně"}));
+    EXPECT_EQ(pageTexts(r.pages.at(0)).last(), "dál");
+}
+
+TEST_F(ForeignTemplates, PictureFromABlobFieldPerRow) {
+    const PreparedReport r = prepare(
+        "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"50\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxPictureView Name=\"Foto\" Width=\"80\" Height=\"40\" DataSet=\"frxDBDataset1\" DataField=\"FOTO\"/></TfrxMasterData>",
+        QStringLiteral("select x'%1' as FOTO union all select null union all select x'%2'")
+            .arg(QString::fromLatin1(imageFile("PNG").toHex()), QString::fromLatin1((shortString("TJPEGImage") + int32(0) + imageFile("JPEG")).toHex())));
+    const QList<PreparedItem>& items = r.pages.at(0).items;
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].image.size(), QSize(40, 20));
+    EXPECT_TRUE(items[1].image.isNull()) << "an empty field, no picture";
+    EXPECT_EQ(items[2].image.size(), QSize(40, 20)) << "a field holding a Delphi picture stream";
+    EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join(", ").toStdString();
+}
+
+TEST(PictureFit, StretchCentreAndKeepAspect) {
+    const struct {
+        bool stretched, keepAspect, center;
+        QRectF area;
+    } cases[] = {
+        {true, true, false, QRectF(0, 0, 80, 40)},    // as large as fits, at the top left
+        {true, true, true, QRectF(0, 30, 80, 40)},    // ... centred
+        {true, false, false, QRectF(0, 0, 80, 100)},  // filling the frame
+        {false, true, false, QRectF(0, 0, 40, 20)},   // its own size
+        {false, true, true, QRectF(20, 40, 40, 20)},  // ... centred
+    };
+    for (const auto& c : cases) {
+        PictureFit fit;
+        fit.stretched = c.stretched;
+        fit.keepAspect = c.keepAspect;
+        fit.center = c.center;
+        EXPECT_EQ(pictureArea(QSizeF(40, 20), QSizeF(80, 100), fit), c.area) << c.stretched << c.keepAspect << c.center;
+    }
 }
 
 } // namespace
