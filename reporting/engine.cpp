@@ -89,6 +89,8 @@ struct BandSpec {
     bool usesDataset = false;
     bool missingDataset = false; // bound to a dataset the program does not supply: no rows
     int rowCount = 1;
+    int columns = 1; // records side by side, each columnWidth wide with columnGap between
+    double columnWidth = 0, columnGap = 0;
     ExprPtr condition;
     QString childName;
     BandSpec* child = nullptr;
@@ -114,6 +116,8 @@ struct PageSpec {
     QColor background;
     bool titleBeforeHeader = true;
     bool printIfEmpty = true; // false: no page at all when none of its data bands has a row
+    QList<double> columns;    // left edges of the page's columns; one column: {0}
+    BandSpec onPage;          // objects placed on the page outside every band
     std::deque<BandSpec> bands;
     BandSpec* title = nullptr;
     BandSpec* pageHeader = nullptr;
@@ -131,6 +135,26 @@ struct Aggregate {
     double sum = 0, min = 0, max = 0;
     int count = 0;
 };
+
+constexpr double MillimetrePixels = 96.0 / 25.4;
+
+// Left edges of a page's columns: ColumnPositions (millimetres, one a line) or equal steps
+// of ColumnWidth.
+QList<double> pageColumns(const Node& page, double printableWidth) {
+    const int count = std::clamp(int(page.number(QStringLiteral("Columns"), 1)), 1, 100);
+    if (count == 1) return {0};
+    const double width = page.number(QStringLiteral("ColumnWidth"), printableWidth / count / MillimetrePixels) * MillimetrePixels;
+    QList<double> out;
+    const QString positions = page.text(QStringLiteral("ColumnPositions.Text"), page.text(QStringLiteral("ColumnPositions")));
+    for (const QString& line : positions.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double mm = QString(line).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+        if (ok) out << mm * MillimetrePixels;
+    }
+    for (int i = int(out.size()); i < count; ++i) out << i * width;
+    out.resize(count);
+    return out;
+}
 
 QStringList ignoredHandlers(const Node& n) {
     QStringList out;
@@ -252,11 +276,23 @@ private:
         page.background = delphiColor(n, QStringLiteral("Color"), QColor());
         page.titleBeforeHeader = n.boolean(QStringLiteral("TitleBeforeHeader"), true);
         page.printIfEmpty = n.boolean(QStringLiteral("PrintIfEmpty"), true);
+        const double printableWidth = page.size.width() - page.left - page.right;
+        page.columns = pageColumns(n, printableWidth);
+        const double columnWidth = page.columns.size() > 1
+            ? n.number(QStringLiteral("ColumnWidth"), printableWidth / page.columns.size() / MillimetrePixels) * MillimetrePixels
+            : printableWidth;
 
+        page.onPage.type = BandType::Other;
+        page.onPage.name = n.text(QStringLiteral("Name"));
         for (const Node& b : n.children) {
             const BandType type = bandType(b.tag);
-            if (type == BandType::Other) continue;
-            page.bands.push_back(compileBand(b, type, page.size.width() - page.left - page.right));
+            if (type == BandType::Other) {
+                compileObject(b, n, page.onPage);
+                continue;
+            }
+            const bool fullWidth = type == BandType::ReportTitle || type == BandType::PageHeader || type == BandType::PageFooter
+                                || type == BandType::ReportSummary;
+            page.bands.push_back(compileBand(b, type, fullWidth ? printableWidth : columnWidth));
         }
         std::vector<BandSpec*> ordered;
         for (BandSpec& b : page.bands) ordered.push_back(&b);
@@ -358,6 +394,10 @@ private:
                 missingDataset(b.name, ds);
             }
             b.rowCount = int(n.number(QStringLiteral("RowCount"), 1));
+            b.columns = std::clamp(int(n.number(QStringLiteral("Columns"), 1)), 1, 100);
+            b.columnWidth = n.number(QStringLiteral("ColumnWidth"), 0);
+            b.columnGap = n.number(QStringLiteral("ColumnGap"), 0);
+            if (b.columnWidth <= 0) b.columnWidth = (b.width - (b.columns - 1) * b.columnGap) / b.columns;
         }
         if (type == BandType::GroupHeader) {
             QString condition = n.text(QStringLiteral("Condition")).trimmed();
@@ -708,11 +748,32 @@ private:
         return bottom;
     }
 
-    void place(QList<PreparedItem>& items, double y) {
+    void place(QList<PreparedItem>& items, double y, double dx = 0) {
+        const double x = page_spec_->left + page_spec_->columns.value(column_) + dx;
         for (PreparedItem& item : items) {
-            item.rect.translate(page_spec_->left, y);
+            item.rect.translate(x, y);
             page_.items.append(std::move(item));
         }
+    }
+
+    // The page's objects outside the bands, at their place under everything else.
+    void printOnPage() {
+        QList<PreparedItem> items;
+        layoutBand(page_spec_->onPage, items);
+        place(items, page_spec_->top);
+    }
+
+    // A column that is full moves on to the next one of the page; the last one to a new page.
+    void nextColumnOrPage() {
+        if (column_ + 1 >= page_spec_->columns.size()) {
+            newPage();
+            return;
+        }
+        printFixed(page_spec_->columnFooter);
+        ++column_;
+        y_ = columnTop_;
+        printFixed(page_spec_->columnHeader);
+        pageHasBody_ = false;
     }
 
     // Page furniture: no page-break check.
@@ -730,13 +791,32 @@ private:
         if (!b || !b->visible) return;
         QList<PreparedItem> items;
         double h = layoutBand(*b, items);
-        if ((b->startNewPage && pageHasBody_) || (y_ + h > freeBottom() + 0.01 && pageHasBody_)) {
+        // A record beside the previous one stays on its row.
+        const bool besideLast = b->columns > 1 && recordColumn_ > 0 && lastBand_ == b;
+        if (!besideLast) recordColumn_ = 0;
+        if (b->startNewPage && pageHasBody_) {
             newPage();
             items.clear();
             h = layoutBand(*b, items);
+        } else if (!besideLast && y_ + h > freeBottom() + 0.01 && pageHasBody_) {
+            nextColumnOrPage();
+            items.clear();
+            h = layoutBand(*b, items);
         }
-        place(items, y_);
-        y_ += h;
+        lastBand_ = b;
+        if (b->columns > 1) {
+            if (recordColumn_ == 0) {
+                rowTop_ = y_;
+                rowHeight_ = 0;
+            }
+            place(items, rowTop_, recordColumn_ * (b->columnWidth + b->columnGap));
+            rowHeight_ = std::max(rowHeight_, h);
+            y_ = rowTop_ + rowHeight_;
+            recordColumn_ = (recordColumn_ + 1) % b->columns;
+        } else {
+            place(items, y_);
+            y_ += h;
+        }
         pageHasBody_ = true;
         afterPrint(b);
         if (b->child) printBand(b->child);
@@ -760,10 +840,14 @@ private:
         page_ = PreparedPage{p.size, p.background, {}};
         ++pageNumber_;
         y_ = p.top;
+        column_ = 0;
+        lastBand_ = nullptr;
+        printOnPage();
         const bool first = pagesOfThisSpec_ == 0;
         if (first && p.titleBeforeHeader) printFixed(p.title);
         if (p.pageHeader && (!first || p.pageHeader->printOnFirst)) printFixed(p.pageHeader);
         if (first && !p.titleBeforeHeader) printFixed(p.title);
+        columnTop_ = y_;
         printFixed(p.columnHeader);
         if (section_) {
             if (section_->header && section_->header->reprint) printFixed(section_->header);
@@ -776,6 +860,7 @@ private:
     void finishPage(bool last) {
         const PageSpec& p = *page_spec_;
         printFixed(p.columnFooter);
+        column_ = 0;
         const bool first = pagesOfThisSpec_ == 0;
         if (p.pageFooter && p.pageFooter->visible && (!first || p.pageFooter->printOnFirst) && (!last || p.pageFooter->printOnLast)) {
             y_ = p.size.height() - p.bottom - p.pageFooter->height;
@@ -805,6 +890,7 @@ private:
         PreparedPage page;
         int pageNumber = 0, pagesOfThisSpec = 0, line = 0;
         double y = 0;
+        int column = 0;
         std::map<const Expr*, Aggregate> aggregates;
     };
     struct Restart {
@@ -853,7 +939,7 @@ private:
             for (qsizetype g = changed; g < s.groups.size(); ++g) {
                 s.groups[g].value = groupValue(s.groups[g]);
                 if (s.groups[g].header->keepTogether)
-                    starts[g] = GroupStart{r, pageHasBody_, out_.pages.size(), page_, pageNumber_, pagesOfThisSpec_, line_, y_, aggregates_};
+                    starts[g] = GroupStart{r, pageHasBody_, out_.pages.size(), page_, pageNumber_, pagesOfThisSpec_, line_, y_, column_, aggregates_};
                 openGroups_ = g + 1;
                 line_ = 0;
                 printBand(s.groups[g].header);
@@ -880,6 +966,8 @@ private:
                 pagesOfThisSpec_ = start->pagesOfThisSpec;
                 line_ = start->line;
                 y_ = start->y;
+                column_ = start->column;
+                lastBand_ = nullptr;
                 aggregates_ = std::move(start->aggregates);
                 pageHasBody_ = true;
                 openGroups_ = g;
@@ -948,6 +1036,11 @@ private:
     int line_ = 0;
     double y_ = 0;
     bool pageHasBody_ = false;
+    int column_ = 0;         // of the page's columns
+    double columnTop_ = 0;   // where each column begins
+    const BandSpec* lastBand_ = nullptr;
+    int recordColumn_ = 0;   // of a band printing records side by side
+    double rowTop_ = 0, rowHeight_ = 0;
 };
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "reporting/fr3reader.h"
 
 #include "db/cp1250.h"
+#include "reporting/inheritance.h"
 #include "reporting/propstream.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -27,14 +30,18 @@ QString attributeValue(const QString& name, const QString& raw, bool old) {
     return db::fromCp1250(bytes);
 }
 
-Node readElement(QXmlStreamReader& xml, bool old) {
+// Far deeper than any designer nests; a hostile file stops here instead of exhausting the stack.
+constexpr int MaxDepth = 64;
+
+Node readElement(QXmlStreamReader& xml, bool old, int depth = 0) {
+    if (depth > MaxDepth) fail(QStringLiteral("Šablona nelze načíst: prvky vnořené hlouběji než %1 (řádek %2)").arg(MaxDepth).arg(xml.lineNumber()));
     Node node;
     node.tag = xml.name().toString();
     for (const QXmlStreamAttribute& a : xml.attributes()) {
         const QString name = a.qualifiedName().toString();
         node.attributes.append({name, attributeValue(name, a.value().toString(), old)});
     }
-    while (xml.readNextStartElement()) node.children.append(readElement(xml, old));
+    while (xml.readNextStartElement()) node.children.append(readElement(xml, old, depth + 1));
     return node;
 }
 
@@ -79,20 +86,60 @@ void readPropData(const QString& hex, Template& into) {
     }
 }
 
-Template parseTemplate(const QByteArray& bytes) {
+namespace {
+
+struct Xml {
+    Node root;
+    bool oldFormat = false;
+};
+
+Xml readXml(const QByteArray& bytes) {
+    Xml out;
+    out.oldFormat = isOldFormat(bytes);
+    QByteArray data = bytes;
+    if (out.oldFormat) data.replace(0, data.indexOf("?>") + 2, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    QXmlStreamReader xml(data);
+    const auto failHere = [&xml] {
+        fail(QStringLiteral("Šablona nelze načíst: %1 (řádek %2, sloupec %3)")
+                 .arg(xml.errorString()).arg(xml.lineNumber()).arg(xml.columnNumber()));
+    };
+    if (!xml.readNextStartElement() || xml.hasError()) failHere();
+    out.root = readElement(xml, out.oldFormat);
+    if (xml.hasError()) failHere();
+    return out;
+}
+
+// A child template's parent, looked for beside the child; parents of parents likewise.
+Node resolvedRoot(const QString& path, int generation);
+
+Node resolvedRoot(const QByteArray& bytes, const QString& folder, int generation) {
+    Node root = readXml(bytes).root;
+    if (!isInherited(root)) return root;
+    // Saved on Windows, the path names another machine's folder: only the file's name counts.
+    const QString parent = QFileInfo(QString(parentReportOf(root)).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    if (parent.isEmpty()) fail(QStringLiteral("Zděděná šablona neuvádí rodičovskou šablonu (ParentReport)"));
+    if (folder.isNull()) fail(QStringLiteral("Zděděná šablona potřebuje rodičovskou šablonu %1 ze své složky").arg(parent));
+    if (generation > 8) fail(QStringLiteral("Rodičovské šablony odkazují samy na sebe (%1)").arg(parent));
+    const QString path = QDir(folder).filePath(parent);
+    if (!QFileInfo::exists(path)) fail(QStringLiteral("Rodičovská šablona %1 není ve složce %2").arg(parent, folder));
+    return applyInheritance(resolvedRoot(path, generation + 1), root);
+}
+
+Node resolvedRoot(const QString& path, int generation) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("Nelze otevřít %1").arg(path));
+    try {
+        return resolvedRoot(f.readAll(), QFileInfo(path).absolutePath(), generation);
+    } catch (const TemplateError& e) {
+        if (QString::fromUtf8(e.what()).startsWith(path)) throw;
+        throw TemplateError((path + QStringLiteral(": ")).toStdString() + e.what());
+    }
+}
+
+Template parsed(const QByteArray& bytes, const QString& folder) {
     Template t;
     t.oldFormat = isOldFormat(bytes);
-    QByteArray data = bytes;
-    if (t.oldFormat) data.replace(0, data.indexOf("?>") + 2, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
-    QXmlStreamReader xml(data);
-    if (!xml.readNextStartElement() || xml.hasError()) {
-        fail(QStringLiteral("Šablona nelze načíst: %1 (řádek %2, sloupec %3)")
-                 .arg(xml.errorString()).arg(xml.lineNumber()).arg(xml.columnNumber()));
-    }
-    t.root = readElement(xml, t.oldFormat);
-    if (xml.hasError())
-        fail(QStringLiteral("Šablona nelze načíst: %1 (řádek %2, sloupec %3)")
-                 .arg(xml.errorString()).arg(xml.lineNumber()).arg(xml.columnNumber()));
+    t.root = resolvedRoot(bytes, folder, 0);
     if (t.root.tag != QLatin1String("TfrxReport")) fail(QStringLiteral("Šablona nezačíná prvkem TfrxReport"));
 
     // Lists as child elements are lifted out; a writer puts them back from the fields.
@@ -110,12 +157,17 @@ Template parseTemplate(const QByteArray& bytes) {
     return t;
 }
 
+} // namespace
+
+Template parseTemplate(const QByteArray& bytes) { return parsed(bytes, QString()); }
+
 Template readTemplate(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw TemplateError(QStringLiteral("Nelze otevřít %1").arg(path).toStdString());
     try {
-        return parseTemplate(f.readAll());
+        return parsed(f.readAll(), QFileInfo(path).absolutePath());
     } catch (const TemplateError& e) {
+        if (QString::fromUtf8(e.what()).startsWith(path)) throw;
         throw TemplateError((path + QStringLiteral(": ")).toStdString() + e.what());
     }
 }

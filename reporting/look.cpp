@@ -1,5 +1,7 @@
 #include "reporting/look.h"
 
+#include "reporting/fontmap.h"
+
 #include <QHash>
 #include <algorithm>
 #include <cmath>

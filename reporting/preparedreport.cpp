@@ -14,16 +14,6 @@
 
 namespace dorvik::reporting {
 
-QString installedFamily(const QString& f) {
-    const QString lower = f.toLower();
-    if (lower.startsWith(QLatin1String("arial")) || lower == QLatin1String("tahoma") || lower == QLatin1String("verdana")
-        || lower == QLatin1String("ms sans serif") || lower == QLatin1String("helvetica"))
-        return QStringLiteral("Liberation Sans");
-    if (lower.startsWith(QLatin1String("times"))) return QStringLiteral("Liberation Serif");
-    if (lower.startsWith(QLatin1String("courier"))) return QStringLiteral("Liberation Mono");
-    return f;
-}
-
 QFont fontFor(const TextStyle& style) {
     QFont font(style.family);
     font.setPointSizeF(style.pointSize);

@@ -78,9 +78,7 @@ struct PreparedReport {
     QStringList notices;         // what could not print as the template meant, for the status line
 };
 
-// The font the engine uses for a style: the template's family mapped to an installed,
-// metric-compatible one.
-QString installedFamily(const QString& templateFamily);
+// The font the engine uses for a style (its family already an installed one).
 QFont fontFor(const TextStyle& style);
 
 // Paints one page on a painter whose units are 96-dpi pixels.

@@ -111,6 +111,69 @@ TEST_F(ForeignTemplates, PictureFromABlobFieldPerRow) {
     EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join(", ").toStdString();
 }
 
+// Rows 1..n of a query, as the data of a band.
+QString rows(int n) { return QStringLiteral("select seq as N from seq_1_to_%1").arg(n); }
+
+constexpr double mm = 96.0 / 25.4;
+
+TEST_F(ForeignTemplates, ObjectsOnThePageOutsideTheBandsPrintOnEveryPageUnderneath) {
+    const PreparedReport r = prepareReport(
+        parseTemplate(templateXml("<TfrxMemoView Name=\"Razitko\" Left=\"500\" Top=\"10\" Width=\"150\" Height=\"20\" Text=\"Kopie, strana [Page#]\"/>"
+                                  "<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"100\" DataSetName=\"frxDBDataset1\">"
+                                  "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>")),
+        query(rows(25)));
+    ASSERT_EQ(r.pages.size(), 3);
+    for (int page = 0; page < 3; ++page) {
+        const PreparedItem& first = r.pages[page].items.at(0);
+        EXPECT_EQ(first.plainText(), QStringLiteral("Kopie, strana %1").arg(page + 1));
+        EXPECT_NEAR(first.rect.left(), 10 * mm + 500, 0.01);
+        EXPECT_NEAR(first.rect.top(), 10 * mm + 10, 0.01);
+    }
+}
+
+TEST_F(ForeignTemplates, PageColumnsFillDownThenAcross) {
+    // Ten 100-px rows fit a column of an A4 page with 10 mm margins.
+    const PreparedReport r = prepareReport(
+        parseTemplate(templateXml("<TfrxPageHeader Name=\"Hlava\" Height=\"0\"/>"
+                                  "<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"100\" DataSetName=\"frxDBDataset1\">"
+                                  "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>",
+                                  "Columns=\"2\" ColumnWidth=\"95\" ColumnPositions.Text=\"0&#13;&#10;95\"")),
+        query(rows(25)));
+    ASSERT_EQ(r.pages.size(), 2);
+    const auto at = [&](int page, const char* text) {
+        const PreparedItem* item = test::findText(r.pages[page], text);
+        return item ? item->rect.topLeft() : QPointF(-1, -1);
+    };
+    EXPECT_EQ(at(0, "1"), QPointF(10 * mm, 10 * mm));
+    EXPECT_EQ(at(0, "10"), QPointF(10 * mm, 10 * mm + 900));
+    EXPECT_EQ(at(0, "11"), QPointF(105 * mm, 10 * mm)) << "the second column begins at its position, at the top";
+    EXPECT_EQ(at(0, "20"), QPointF(105 * mm, 10 * mm + 900));
+    EXPECT_EQ(at(1, "21"), QPointF(10 * mm, 10 * mm)) << "after the last column a new page";
+}
+
+TEST_F(ForeignTemplates, DataBandColumnsPrintRecordsSideBySide) {
+    const PreparedReport r = prepareReport(
+        parseTemplate(templateXml("<TfrxMasterData Name=\"Stitky\" Top=\"40\" Height=\"50\" Columns=\"3\" ColumnWidth=\"200\" ColumnGap=\"10\" "
+                                  "DataSetName=\"frxDBDataset1\">"
+                                  "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+                                  "<TfrxFooter Name=\"Pata\" Top=\"120\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"konec\"/></TfrxFooter>")),
+        query(rows(7)));
+    ASSERT_EQ(r.pages.size(), 1);
+    const double left = 10 * mm, top = 10 * mm;
+    const struct {
+        const char* text;
+        QPointF at;
+    } expected[] = {
+        {"1", {left, top}},       {"2", {left + 210, top}},      {"3", {left + 420, top}},
+        {"4", {left, top + 50}},  {"7", {left, top + 100}},      {"konec", {left, top + 150}},
+    };
+    for (const auto& e : expected) {
+        const PreparedItem* item = test::findText(r.pages[0], e.text);
+        ASSERT_TRUE(item) << e.text;
+        EXPECT_EQ(item->rect.topLeft(), e.at) << e.text;
+    }
+}
+
 TEST(PictureFit, StretchCentreAndKeepAspect) {
     const struct {
         bool stretched, keepAspect, center;

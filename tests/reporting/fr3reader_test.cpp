@@ -2,6 +2,9 @@
 
 #include "db/cp1250.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace dorvik::reporting {
@@ -147,6 +150,87 @@ TEST(Fr3Reader, BrokenFileNamesLineAndColumn) {
         FAIL() << "no error";
     } catch (const TemplateError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("řádek 4"))) << e.what();
+    }
+}
+
+// Hostile or cut-off files: a message naming the fault, never a crash.
+TEST(Fr3Reader, TruncatedOrHostileFilesGiveAMessage) {
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
+    const QByteArray whole = head + "<TfrxReport><TfrxReportPage Name=\"P\"><TfrxMasterData Name=\"D\" Height=\"20\">"
+                                    "<TfrxMemoView Name=\"M\" Text=\"Součet\"/></TfrxMasterData></TfrxReportPage></TfrxReport>";
+    QByteArray deep = head + "<TfrxReport>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"cut off", whole.left(whole.size() - 30), "Šablona nelze načíst"},
+        {"cut inside an attribute", whole.left(whole.indexOf("Souč") + 3), "Šablona nelze načíst"},
+        {"endless nesting", deep, "vnořené hlouběji"},
+        {"empty", QByteArray(), "Šablona nelze načíst"},
+        {"not a template", head + "<html/>", "TfrxReport"},
+        {"inherited without its folder", head + "<inherited ParentReport=\"zaklad.fr3\"/>", "zaklad.fr3"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseTemplate(c.bytes);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const TemplateError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.says))) << c.what << ": " << e.what();
+        }
+    }
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(Fr3Reader, InheritedTemplateTakesItsParentFromBesideItAndAppliesItsChanges) {
+    QTemporaryDir dir;
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
+    write(dir.filePath("zaklad.fr3"),
+          head + "<TfrxReport Version=\"6.9\"><Datasets><item DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\"/></Datasets>"
+                 "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\">"
+                 "<TfrxPageHeader Name=\"PageHeader1\" Height=\"40\"><TfrxMemoView Name=\"Firma\" Width=\"300\" Text=\"Velmo s.r.o.\"/>"
+                 "<TfrxMemoView Name=\"Nazev\" Width=\"300\" Top=\"20\" Text=\"Sestava\" Font.Height=\"-13\"/></TfrxPageHeader>"
+                 "<TfrxMasterData Name=\"MasterData1\" Top=\"60\" Height=\"20\"/></TfrxReportPage></TfrxReport>");
+    // The child lives in another folder than the program: a relative or foreign path counts by its name.
+    write(dir.filePath("dodaci.fr3"),
+          head + "<inherited ParentReport=\"C:\\Sablony\\zaklad.fr3\" Version=\"6.9\">"
+                 "<inherited Name=\"Page1\"><inherited Name=\"PageHeader1\">"
+                 "<inherited Name=\"Nazev\" Text=\"Dodací list\" Font.Height=\"-16\"/>"
+                 "<TfrxMemoView Name=\"Cislo\" Left=\"300\" Width=\"100\" Text=\"[CISLO]\"/></inherited>"
+                 "<inherited Name=\"MasterData1\" Height=\"25\"/></inherited></inherited>");
+    const Template t = readTemplate(dir.filePath("dodaci.fr3"));
+    ASSERT_EQ(t.root.tag, "TfrxReport");
+    ASSERT_EQ(t.datasets.size(), 1);
+    const Node& page = t.root.children.at(0);
+    const Node& header = page.children.at(0);
+    ASSERT_EQ(header.children.size(), 3);
+    EXPECT_EQ(header.children[0].text("Text"), "Velmo s.r.o.") << "untouched by the child";
+    EXPECT_EQ(header.children[1].text("Text"), "Dodací list");
+    EXPECT_EQ(header.children[1].text("Font.Height"), "-16");
+    EXPECT_EQ(header.children[1].text("Top"), "20") << "what the child left as it was";
+    EXPECT_EQ(header.children[2].text("Name"), "Cislo") << "added by the child";
+    EXPECT_EQ(page.children.at(1).text("Height"), "25");
+    EXPECT_FALSE(t.root.has("ParentReport"));
+
+    write(dir.filePath("smycka.fr3"), head + "<inherited ParentReport=\"smycka.fr3\"/>");
+    try {
+        readTemplate(dir.filePath("smycka.fr3"));
+        ADD_FAILURE() << "a template inheriting itself loaded";
+    } catch (const TemplateError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("smycka.fr3")) << e.what();
+    }
+    QFile::remove(dir.filePath("zaklad.fr3"));
+    try {
+        readTemplate(dir.filePath("dodaci.fr3"));
+        ADD_FAILURE() << "a template without its parent loaded";
+    } catch (const TemplateError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("zaklad.fr3")) << e.what();
     }
 }
 
