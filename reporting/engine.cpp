@@ -7,6 +7,7 @@
 #include "reporting/highlight.h"
 #include "reporting/look.h"
 #include "reporting/picture.h"
+#include "reporting/richtext.h"
 #include "reporting/textface.h"
 
 #include <QHash>
@@ -62,6 +63,7 @@ struct ObjectSpec {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true, clipped = true, hideZeros = false;
+    bool htmlTags = false; // the text carries <b>, <font ...> and the like
     double gapX = 2, gapY = 1, lineSpacing = 2;
     enum class Stretch { None, Actual, Max } stretch = Stretch::None;
     QChar formatKind;
@@ -435,6 +437,7 @@ private:
             o.wordWrap = n.boolean(QStringLiteral("WordWrap"), true);
             o.clipped = n.boolean(QStringLiteral("Clipped"), true);
             o.hideZeros = n.boolean(QStringLiteral("HideZeros"), false);
+            o.htmlTags = n.boolean(QStringLiteral("AllowHTMLTags"), false);
             o.gapX = n.number(QStringLiteral("GapX"), 2);
             o.gapY = n.number(QStringLiteral("GapY"), 1);
             o.lineSpacing = n.number(QStringLiteral("LineSpacing"), 2);
@@ -681,7 +684,9 @@ private:
             item.lineHeight = face.metrics().height() + o.lineSpacing;
             item.ascent = face.metrics().ascent();
             const QString text = o.missingDataset ? QString() : memoText(o);
-            if (!text.isEmpty() && !readMissingDataset_) wrap(text, face, o.rect.width() - 2 * o.gapX, o.wordWrap, item);
+            if (text.isEmpty() || readMissingDataset_) break;
+            if (o.htmlTags) layoutStyledText(parseHtmlText(text, o.style), o.rect.width() - 2 * o.gapX, o.wordWrap, o.lineSpacing, item);
+            else wrap(text, face, o.rect.width() - 2 * o.gapX, o.wordWrap, item);
             break;
         }
         case ObjectSpec::Kind::Line:

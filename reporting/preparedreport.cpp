@@ -112,6 +112,13 @@ void drawText(QPainter& p, const PreparedItem& item) {
     for (qsizetype i = 0; i < count; ++i, y += item.lineHeight) {
         const QString& line = item.lines[i];
         const double baseline = y + item.ascent;
+        if (!item.runs.isEmpty()) {
+            for (const TextRun& run : item.runs.value(i)) {
+                p.setPen(run.style.color);
+                drawLine(p, TextFace::of(run.style), run.style, QPointF(lineLeft(i) + run.x, baseline - run.rise), run.text);
+            }
+            continue;
+        }
         const bool lastOfParagraph = i + 1 == count;
         if (item.hAlign == HAlign::Block && !lastOfParagraph && line.contains(QLatin1Char(' '))) {
             const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -29,6 +29,16 @@ struct TextStyle {
     double pointSize = 10;
     bool bold = false, italic = false, underline = false, strikeOut = false;
     QColor color = Qt::black;
+
+    bool operator==(const TextStyle&) const = default;
+};
+
+// A piece of a line in a style of its own, from x on the line, raised by rise (lowered when negative).
+struct TextRun {
+    QString text;
+    TextStyle style;
+    double x = 0;
+    double rise = 0;
 };
 
 enum class HAlign { Left, Right, Center, Block };
@@ -47,6 +57,7 @@ struct PreparedItem {
     TextStyle style;
     QStringList lines;
     QList<double> lineWidths; // as measured, one per line
+    QList<QList<TextRun>> runs; // per line, for text in several styles; empty: all in style
     double lineHeight = 0;
     double ascent = 0;
     double gapX = 2, gapY = 1;

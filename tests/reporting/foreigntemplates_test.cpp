@@ -1,6 +1,8 @@
 #include "reportfixture.h"
 
 #include "reporting/picture.h"
+#include "reporting/richtext.h"
+#include "reporting/textface.h"
 #include "reporting/previewwindow.h"
 
 #include <QBuffer>
@@ -172,6 +174,75 @@ TEST_F(ForeignTemplates, DataBandColumnsPrintRecordsSideBySide) {
         ASSERT_TRUE(item) << e.text;
         EXPECT_EQ(item->rect.topLeft(), e.at) << e.text;
     }
+}
+
+TEST_F(ForeignTemplates, HtmlTagsInAMemoChangeTheLookAndNeverPrint) {
+    const QString text = "Cena &lt;b&gt;celkem&lt;/b&gt; &lt;font color=&quot;#ff0000&quot; size=&quot;14&quot; face=&quot;Times New Roman&quot;&gt;1 250 Kč&lt;/font&gt;"
+                         "&lt;br&gt;m&lt;sup&gt;2&lt;/sup&gt; H&lt;SUB&gt;2&lt;/SUB&gt;O &lt;i&gt;&lt;u&gt;&lt;s&gt;pryč&lt;/s&gt;&lt;/u&gt;&lt;/i&gt; a &amp;lt; b";
+    const PreparedReport r = prepare(QStringLiteral("<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"60\" RowCount=\"1\">"
+                                                    "<TfrxMemoView Name=\"Html\" Width=\"400\" Height=\"60\" AllowHTMLTags=\"True\" Text=\"%1\"/>"
+                                                    "<TfrxMemoView Name=\"Plain\" Top=\"40\" Width=\"400\" Height=\"20\" Text=\"&lt;b&gt;tučně&lt;/b&gt;\"/>"
+                                                    "</TfrxMasterData>").arg(text),
+                                     "select 1");
+    const PreparedItem& html = r.pages.at(0).items.at(0);
+    EXPECT_EQ(html.plainText(), "Cena celkem 1 250 Kč\nm2 H2O pryč a < b");
+    ASSERT_EQ(html.runs.size(), 2);
+    const QList<TextRun>& first = html.runs[0];
+    ASSERT_EQ(first.size(), 4);
+    EXPECT_EQ(first[0].text, "Cena ");
+    EXPECT_EQ(first[1].text, "celkem");
+    EXPECT_TRUE(first[1].style.bold);
+    EXPECT_FALSE(first[2].style.bold);
+    EXPECT_EQ(first[3].text, "1 250 Kč");
+    EXPECT_EQ(first[3].style.color, QColor(Qt::red));
+    EXPECT_EQ(first[3].style.pointSize, 14);
+    EXPECT_EQ(first[3].style.family, "Liberation Serif");
+    EXPECT_GT(first[3].x, first[1].x);
+    EXPECT_EQ(html.lineWidths[0], first[3].x + TextFace::of(first[3].style).width("1 250 Kč"));
+    const QList<TextRun>& second = html.runs[1];
+    EXPECT_EQ(second[1].text, "2");
+    EXPECT_GT(second[1].rise, 0) << "superscript raised";
+    EXPECT_LT(second[1].style.pointSize, html.style.pointSize);
+    EXPECT_LT(second[3].rise, 0) << "subscript lowered";
+    const TextRun& struck = second[5];
+    EXPECT_EQ(struck.text, "pryč");
+    EXPECT_TRUE(struck.style.italic && struck.style.underline && struck.style.strikeOut);
+    EXPECT_FALSE(second[6].style.italic) << "closed again";
+    EXPECT_GE(html.lineHeight, TextFace::of(first[3].style).metrics().height()) << "lines as tall as their largest text";
+    // Without AllowHTMLTags the tags are the memo's text, as in the designer.
+    EXPECT_EQ(r.pages.at(0).items.at(1).plainText(), "<b>tučně</b>");
+    EXPECT_TRUE(r.pages.at(0).items.at(1).runs.isEmpty());
+}
+
+TEST(HtmlText, WrapsAcrossStylesAndKeepsWhatIsNotATag) {
+    TextStyle base{"Liberation Sans", 10};
+    const struct {
+        const char* html;
+        const char* plain;
+    } cases[] = {
+        {"a < b, c <d> <p>odstavec</p>", "a < b, c <d> <p>odstavec</p>"}, // not tags of the format
+        {"<b>bez konce", "bez konce"},
+        {"<b><i>x</b>y</i>z", "xyz"},
+        {"&amp;lt; &nbsp;", "&lt; \u00a0"},
+        {"<FONT COLOR=red>R</FONT>", "R"},
+    };
+    for (const auto& c : cases) {
+        QString plain;
+        for (const StyledText& p : parseHtmlText(QString::fromUtf8(c.html), base)) plain += p.text;
+        EXPECT_EQ(plain, QString::fromUtf8(c.plain)) << c.html;
+    }
+    const QList<StyledText> closed = parseHtmlText("<b><i>x</b>y", base);
+    ASSERT_EQ(closed.size(), 2);
+    EXPECT_FALSE(closed[1].style.bold || closed[1].style.italic) << "closing <b> closes what opened inside it";
+
+    PreparedItem item;
+    TextStyle bold = base;
+    bold.bold = true;
+    const double width = TextFace::of(base).width("Celkem k ") + TextFace::of(bold).width("úhra") + TextFace::of(base).width("dě");
+    layoutStyledText(parseHtmlText("Celkem k <b>úhra</b>dě 1 250 Kč", base), width + 1, true, 2, item);
+    EXPECT_EQ(item.lines, QStringList({"Celkem k úhradě", "1 250 Kč"})) << "a word changing style inside stays whole";
+    EXPECT_EQ(item.runs[0][1].text, "úhra");
+    EXPECT_TRUE(item.runs[0][1].style.bold);
 }
 
 TEST(PictureFit, StretchCentreAndKeepAspect) {
