@@ -1,11 +1,15 @@
 // A 10 000-row list with a group header and footer every 50 rows, prepared and written to
-// PDF. Prints pages per second for preparation + PDF and the process's memory peak.
+// PDF, plain and as templates from other shops carry it: a logo in the page header, a
+// highlighted price and a script handler on the data band. Prints pages per second for
+// preparation + PDF and the process's memory peak.
 #include "db/connection.h"
 #include "reporting/engine.h"
 #include "reporting/fr3reader.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -15,22 +19,50 @@ using namespace dorvik;
 
 namespace {
 
-QByteArray listTemplate() {
+// A 120 x 40 logo as the designer stores it: a PNG in a Delphi property stream.
+QString logoPropData() {
+    QImage logo(120, 40, QImage::Format_RGB32);
+    logo.fill(QColor(0, 90, 160));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    const auto shortString = [](const QByteArray& s) { return char(s.size()) + s; };
+    const QByteArray picture = shortString("TPNGObject") + png;
+    const qint32 size = qint32(picture.size());
+    const QByteArray stream = shortString("Data") + char(0x0A) + QByteArray(reinterpret_cast<const char*>(&size), 4) + picture + char(0);
+    return QString::fromLatin1(stream.toHex());
+}
+
+QByteArray listTemplate(bool featured) {
     const QString field = QStringLiteral("[frxDBDataset1.&quot;%1&quot;]");
     const auto memo = [&](int left, int width, const QString& text, const char* extra = "") {
         return QStringLiteral("<TfrxMemoView Left=\"%1\" Width=\"%2\" Height=\"18\" %3 Text=\"%4\"/>").arg(left).arg(width).arg(QLatin1String(extra), text);
     };
     QString bands;
-    bands += "<TfrxPageHeader Name=\"PH\" Top=\"0\" Height=\"30\">" + memo(0, 400, "Seznam položek") + memo(500, 218, "Strana [Page#] z [TotalPages#]", "HAlign=\"haRight\"") + "</TfrxPageHeader>";
+    const QString logo = featured ? QStringLiteral("<TfrxPictureView Name=\"Logo\" Left=\"260\" Width=\"90\" Height=\"30\" Stretched=\"True\" "
+                                                   "KeepAspectRatio=\"True\" Picture.PropData=\"%1\"/>").arg(logoPropData())
+                                  : QString();
+    bands += "<TfrxPageHeader Name=\"PH\" Top=\"0\" Height=\"30\">" + memo(0, 400, "Seznam položek") + logo + memo(500, 218, "Strana [Page#] z [TotalPages#]", "HAlign=\"haRight\"") + "</TfrxPageHeader>";
     bands += "<TfrxGroupHeader Name=\"GH\" Top=\"50\" Height=\"22\" Condition=\"frxDBDataset1.&quot;SKUPINA&quot;\">" + memo(0, 400, "Skupina " + field.arg("SKUPINA"), "Font.Style=\"1\" Font.Name=\"Arial\" Font.Height=\"-13\" ParentFont=\"False\"") + "</TfrxGroupHeader>";
-    bands += "<TfrxMasterData Name=\"MasterData1\" Top=\"100\" Height=\"18\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
-             + memo(0, 80, field.arg("N")) + memo(80, 300, field.arg("NAZEV")) + memo(380, 100, field.arg("MNOZ"), "HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"# ##0.###\"")
-             + memo(480, 100, field.arg("CENA"), "HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\"")
+    const char* handler = featured ? "OnBeforePrint=\"MasterData1OnBeforePrint\"" : "";
+    const char* highlight = featured ? "Name=\"Cena\" HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\" "
+                                       "Highlight.Font.Color=\"255\" Highlight.Font.Style=\"1\" Highlight.Condition=\"Value &gt; 10000\""
+                                     : "Name=\"Cena\" HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\"";
+    bands += QStringLiteral("<TfrxMasterData Name=\"MasterData1\" Top=\"100\" Height=\"18\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\" %1>").arg(QLatin1String(handler))
+             + memo(0, 80, field.arg("N"), "Name=\"Cislo\"") + memo(80, 300, field.arg("NAZEV")) + memo(380, 100, field.arg("MNOZ"), "HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"# ##0.###\"")
+             + memo(480, 100, field.arg("CENA"), highlight)
              + memo(580, 138, "[&lt;frxDBDataset1.&quot;MNOZ&quot;&gt; * &lt;frxDBDataset1.&quot;CENA&quot;&gt;]", "HAlign=\"haRight\" DisplayFormat.Kind=\"fkNumeric\" DisplayFormat.FormatStr=\"%2.2n\"")
              + "</TfrxMasterData>";
     bands += "<TfrxGroupFooter Name=\"GF\" Top=\"150\" Height=\"22\">" + memo(380, 338, "Součet [SUM(&lt;frxDBDataset1.&quot;CENA&quot;&gt;,MasterData1) #n%2.2n]", "HAlign=\"haRight\" Frame.Typ=\"4\"") + "</TfrxGroupFooter>";
     bands += "<TfrxPageFooter Name=\"PF\" Top=\"900\" Height=\"20\">" + memo(0, 718, "Strana [Page#], součet strany [SUM(&lt;frxDBDataset1.&quot;CENA&quot;&gt;,MasterData1) #n%2.2n]") + "</TfrxPageFooter>";
-    return ("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TfrxReport><TfrxReportPage Name=\"Page1\">" + bands + "</TfrxReportPage></TfrxReport>").toUtf8();
+    // Every seventh row's number in bold, the others plain again.
+    const char* script = featured ? "ScriptText.Text=\"procedure MasterData1OnBeforePrint(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;"
+                                    "  if &lt;frxDBDataset1.&quot;MNOZ&quot;&gt; &gt; 6 then Cislo.Font.Style := [fsBold]&#13;&#10;"
+                                    "  else Cislo.Font.Style := [];&#13;&#10;end;&#13;&#10;&#13;&#10;begin&#13;&#10;&#13;&#10;end.\""
+                                  : "";
+    return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TfrxReport %1><TfrxReportPage Name=\"Page1\">").arg(QLatin1String(script))
+            + bands + "</TfrxReportPage></TfrxReport>").toUtf8();
 }
 
 } // namespace
@@ -49,21 +81,25 @@ int main(int argc, char** argv) {
         " select 5 union all select 6 union all select 7 union all select 8 union all select 9),"
         " r(n) as (select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 1 from d a, d b, d c, d e)"
         " select n as N, (n - 1) div 50 as SKUPINA, concat('Položka číslo ', n) as NAZEV, n mod 7 + 0.5 as MNOZ, n * 1.25 as CENA from r order by n"));
-    const reporting::Template report = reporting::parseTemplate(listTemplate());
     QTemporaryDir dir;
-    QElapsedTimer timer;
-    timer.start();
-    const reporting::PreparedReport prepared = reporting::prepareReport(report, rows);
-    const double prepareSeconds = timer.nsecsElapsed() / 1e9;
-    reporting::writePdf(prepared, dir.filePath(QStringLiteral("bench.pdf")));
-    const double totalSeconds = timer.nsecsElapsed() / 1e9;
+    for (const bool featured : {false, true}) {
+        const reporting::Template report = reporting::parseTemplate(listTemplate(featured));
+        const char* name = featured ? "report_featured" : "report";
+        QElapsedTimer timer;
+        timer.start();
+        const reporting::PreparedReport prepared = reporting::prepareReport(report, rows);
+        const double prepareSeconds = timer.nsecsElapsed() / 1e9;
+        reporting::writePdf(prepared, dir.filePath(QStringLiteral("bench.pdf")));
+        const double totalSeconds = timer.nsecsElapsed() / 1e9;
+        const double pages = double(prepared.pages.size());
+        std::printf("%s_pages %d\n", name, int(pages));
+        std::printf("%s_prepare_pages_per_s %.0f\n", name, pages / prepareSeconds);
+        std::printf("%s_pdf_pages_per_s %.0f\n", name, pages / totalSeconds);
+        std::printf("%s_pdf_bytes %lld\n", name, static_cast<long long>(QFile(dir.filePath(QStringLiteral("bench.pdf"))).size()));
+        if (!prepared.notices.isEmpty()) std::printf("%s_notices %s\n", name, qPrintable(prepared.notices.join(QStringLiteral("; "))));
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const double pages = double(prepared.pages.size());
-    std::printf("report_pages %d\n", int(pages));
-    std::printf("report_prepare_pages_per_s %.0f\n", pages / prepareSeconds);
-    std::printf("report_pdf_pages_per_s %.0f\n", pages / totalSeconds);
-    std::printf("report_pdf_bytes %lld\n", static_cast<long long>(QFile(dir.filePath(QStringLiteral("bench.pdf"))).size()));
     std::printf("report_memory_peak_mb %.1f\n", usage.ru_maxrss / 1024.0);
     return 0;
 }
