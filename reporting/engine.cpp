@@ -8,6 +8,7 @@
 #include "reporting/look.h"
 #include "reporting/picture.h"
 #include "reporting/richtext.h"
+#include "reporting/script.h"
 #include "reporting/textface.h"
 
 #include <QHash>
@@ -49,6 +50,7 @@ BandType bandType(const QString& tag) {
 struct ObjectSpec {
     enum class Kind { Memo, Line, Shape, Picture, Barcode };
     Kind kind = Kind::Memo;
+    const Node* node = nullptr;
     QString name;
     QRectF rect;
     bool visible = true;
@@ -78,6 +80,7 @@ struct ObjectSpec {
     // Shape, line
     ShapeKind shape = ShapeKind::Rectangle;
     bool diagonal = false;
+    ScriptHandlers handlers;
 };
 
 struct BandSpec {
@@ -97,6 +100,7 @@ struct BandSpec {
     QString childName;
     BandSpec* child = nullptr;
     QList<ObjectSpec> objects;
+    ScriptHandlers handlers;
 };
 
 struct Group {
@@ -113,6 +117,8 @@ struct Section {
 };
 
 struct PageSpec {
+    const Node* node = nullptr;
+    ScriptHandlers handlers;
     QSizeF size;
     double left = 0, top = 0, right = 0, bottom = 0;
     QColor background;
@@ -158,26 +164,14 @@ QList<double> pageColumns(const Node& page, double printableWidth) {
     return out;
 }
 
-QStringList ignoredHandlers(const Node& n) {
-    QStringList out;
-    for (const Attribute& a : n.attributes) {
-        if (a.name == QLatin1String("ScriptText")) {
-            static const QRegularExpression trivial(QStringLiteral("^\\s*begin\\s*end\\.?\\s*$"), QRegularExpression::CaseInsensitiveOption);
-            if (!trivial.match(a.value).hasMatch()) out << QStringLiteral("ScriptText");
-        } else if (a.name.startsWith(QLatin1String("On")) && a.name.size() > 2 && a.name[2].isUpper() && !a.value.isEmpty()) {
-            out << n.text(QStringLiteral("Name"), n.tag) + QLatin1Char('.') + a.name;
-        }
-    }
-    for (const Node& c : n.children) out << ignoredHandlers(c);
-    return out;
-}
-
-class Engine : public EvalContext {
+class Engine : public ScriptHost {
 public:
     Engine(const Template& t, const db::ResultSet& data, const QString& datasetName)
-        : template_(t), data_(data), datasetName_(datasetName) {
+        : data_(data), datasetName_(datasetName), script_(t.root) {
         for (const Node& n : t.root.children)
             if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
+        attachScript();
+        mentionsTotalPages_ = mentionsTotalPages_ || script_.readsTotalPages();
         // A name with a leading space is a category heading, not a variable.
         for (const Variable& v : t.variables)
             if (!v.name.startsWith(QLatin1Char(' '))) variables_.insert(v.name.toLower(), v.value);
@@ -190,7 +184,6 @@ public:
             sizing_ = false;
         }
         PreparedReport report = pass();
-        report.ignoredHandlers = ignoredHandlers(template_.root);
         report.notices = notices_;
         return report;
     }
@@ -242,17 +235,37 @@ public:
         if (key == QLatin1String("date")) return Value::ofDate(QDateTime(QDate::currentDate(), QTime(0, 0)));
         if (key == QLatin1String("now")) return Value::ofDate(QDateTime::currentDateTime());
         if (key == QLatin1String("time")) return Value::ofDate(QDateTime(DelphiEpoch, QTime::currentTime()));
-        const auto it = variables_.constFind(key);
-        if (it == variables_.constEnd() && key == QLatin1String("value")) return value_;
-        if (it == variables_.constEnd())
-            throw ExpressionError(QStringLiteral("Neznámá proměnná %1").arg(name).toStdString());
-        if (it->trimmed().isEmpty()) return {}; // declared without a value: empty
-        auto parsed = parsedVariables_.find(key);
-        if (parsed == parsedVariables_.end()) parsed = parsedVariables_.insert(key, parseExpression(*it));
-        if (++variableDepth_ > 32) throw ExpressionError(QStringLiteral("Proměnná %1 odkazuje sama na sebe").arg(name).toStdString());
-        const Value v = evaluate(**parsed, *this);
-        --variableDepth_;
-        return v;
+        // A value the script set wins over the template's; the script's own variables come last.
+        const Expr* expression = script_.variable(key);
+        if (!expression) {
+            const auto it = variables_.constFind(key);
+            if (it == variables_.constEnd()) {
+                if (key == QLatin1String("value")) return value_;
+                if (const Value* v = script_.global(key)) return *v;
+                throw ExpressionError(QStringLiteral("Neznámá proměnná %1").arg(name).toStdString());
+            }
+            if (it->trimmed().isEmpty()) return {}; // declared without a value: empty
+            auto parsed = parsedVariables_.find(key);
+            if (parsed == parsedVariables_.end()) parsed = parsedVariables_.insert(key, parseExpression(*it));
+            expression = parsed->get();
+        }
+        if (variableDepth_ >= 32) throw ExpressionError(QStringLiteral("Proměnná %1 odkazuje sama na sebe").arg(name).toStdString());
+        // A script goes on after an error, so the depth comes back however evaluation ends.
+        struct Nested {
+            int& depth;
+            ~Nested() { --depth; }
+        } nested{++variableDepth_};
+        return evaluate(*expression, *this);
+    }
+
+    Value engineValue(EngineValue which) override {
+        switch (which) {
+        case EngineValue::CurLine: return Value::ofNumber(line_);
+        case EngineValue::PageNo: return Value::ofNumber(pageNumber_);
+        case EngineValue::TotalPages: return Value::ofNumber(totalPages_);
+        case EngineValue::FinalPass: return Value::ofBool(!sizing_);
+        }
+        return {};
     }
 
     Value aggregate(const Expr& node) override {
@@ -269,6 +282,7 @@ public:
 private:
     void compilePage(const Node& n) {
         PageSpec& page = pages_.emplace_back();
+        page.node = &n;
         page.size = sheetSize(n);
         const QMarginsF margins = sheetMargins(n);
         page.left = margins.left();
@@ -371,6 +385,24 @@ private:
         }
     }
 
+    // Lends the script every page, band and object, now that they stand where they stay.
+    void attachScript() {
+        const auto attachObjects = [this](BandSpec& band) {
+            for (ObjectSpec& o : band.objects)
+                o.handlers = script_.attach(*o.node, {.visible = &o.visible, .rect = &o.rect, .style = &o.style, .fill = &o.fill,
+                                                      .text = o.kind == ObjectSpec::Kind::Memo ? &o.parts : nullptr,
+                                                      .textExpressions = o.node->boolean(QStringLiteral("AllowExpressions"), true)});
+        };
+        for (PageSpec& page : pages_) {
+            page.handlers = script_.attach(*page.node, {});
+            attachObjects(page.onPage);
+            for (BandSpec& band : page.bands) {
+                band.handlers = script_.attach(*band.node, {.visible = &band.visible, .height = &band.height, .fill = &band.fill});
+                attachObjects(band);
+            }
+        }
+    }
+
     BandSpec compileBand(const Node& n, BandType type, double printableWidth) {
         BandSpec b;
         b.type = type;
@@ -419,6 +451,7 @@ private:
         else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
         else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
         else return;
+        o.node = &n;
         o.name = n.text(QStringLiteral("Name"), tag);
         o.rect = QRectF(n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top")),
                         n.number(QStringLiteral("Width")), n.number(QStringLiteral("Height")));
@@ -763,9 +796,11 @@ private:
 
     // The page's objects outside the bands, at their place under everything else.
     void printOnPage() {
+        beforePrint(page_spec_->onPage);
         QList<PreparedItem> items;
         layoutBand(page_spec_->onPage, items);
         place(items, page_spec_->top);
+        printed(page_spec_->onPage);
     }
 
     // A column that is full moves on to the next one of the page; the last one to a new page.
@@ -783,17 +818,33 @@ private:
 
     // Page furniture: no page-break check.
     void printFixed(const BandSpec* b) {
-        if (!b || !b->visible) return;
+        if (!b || !beforePrint(*b)) return;
         QList<PreparedItem> items;
         const double h = layoutBand(*b, items);
         place(items, y_);
         y_ += h;
         afterPrint(b);
+        printed(*b);
         printFixed(b->child);
     }
 
+    // The band's OnBeforePrint, then its objects' when it is to print; whether it is.
+    bool beforePrint(const BandSpec& b) {
+        script_.run(b.handlers.beforePrint, *this);
+        if (!b.visible) return false;
+        for (const ObjectSpec& o : b.objects) script_.run(o.handlers.beforePrint, *this);
+        return true;
+    }
+
+    // OnAfterPrint of the band's printed objects and of the band.
+    void printed(const BandSpec& b) {
+        for (const ObjectSpec& o : b.objects)
+            if (o.visible) script_.run(o.handlers.afterPrint, *this);
+        script_.run(b.handlers.afterPrint, *this);
+    }
+
     void printBand(const BandSpec* b) {
-        if (!b || !b->visible) return;
+        if (!b || !beforePrint(*b)) return;
         QList<PreparedItem> items;
         double h = layoutBand(*b, items);
         // A record beside the previous one stays on its row.
@@ -824,6 +875,7 @@ private:
         }
         pageHasBody_ = true;
         afterPrint(b);
+        printed(*b);
         if (b->child) printBand(b->child);
     }
 
@@ -844,6 +896,7 @@ private:
         const PageSpec& p = *page_spec_;
         page_ = PreparedPage{p.size, p.background, {}};
         ++pageNumber_;
+        script_.run(p.handlers.beforePrint, *this);
         y_ = p.top;
         column_ = 0;
         lastBand_ = nullptr;
@@ -941,6 +994,7 @@ private:
             }
             if (r == rows) break;
             row_ = s.data->usesDataset ? r : 0;
+            script_.run(s.data->handlers.afterData, *this);
             for (qsizetype g = changed; g < s.groups.size(); ++g) {
                 s.groups[g].value = groupValue(s.groups[g]);
                 if (s.groups[g].header->keepTogether)
@@ -996,6 +1050,7 @@ private:
     PreparedReport pass() {
         out_ = PreparedReport();
         pageNumber_ = 0;
+        script_.start(*this);
         for (auto& [node, a] : aggregates_) a = Aggregate{a.expr, a.dataBand, a.owner};
         for (PageSpec& p : pages_) {
             if (!p.printIfEmpty && !hasRows(p)) continue;
@@ -1011,9 +1066,9 @@ private:
         return std::move(out_);
     }
 
-    const Template& template_;
     const db::ResultSet& data_;
     QString datasetName_;
+    Script script_;
     std::deque<PageSpec> pages_;
     QHash<QString, QString> variables_;
     QHash<QString, ExprPtr> parsedVariables_;

@@ -481,6 +481,7 @@ Value evaluate(const Expr& e, EvalContext& c) {
     case Expr::Type::Field: return c.field(e.dataset, e.name);
     case Expr::Type::Variable: return c.variable(e.name);
     case Expr::Type::Aggregate: return c.aggregate(e);
+    case Expr::Type::Slot: return c.slot(e.slot);
     case Expr::Type::Call: return call(e, c);
     case Expr::Type::Binary: return binaryOp(e, c);
     case Expr::Type::Array: fail(QStringLiteral("Pole je možné jen jako parametr funkce Format"));
@@ -492,6 +493,12 @@ Value evaluate(const Expr& e, EvalContext& c) {
     }
     }
     return {};
+}
+
+bool isFunction(const QString& name) {
+    static const QStringList special = {QStringLiteral("IIF"), QStringLiteral("FORMAT"), QStringLiteral("QRPLATBA"),
+                                        QStringLiteral("DATE"), QStringLiteral("NOW"), QStringLiteral("TIME")};
+    return special.contains(name) || functions().contains(name);
 }
 
 bool mentionsTotalPages(const Expr& e) {

@@ -43,13 +43,14 @@ struct Expr;
 using ExprPtr = std::shared_ptr<const Expr>;
 
 struct Expr {
-    enum class Type { Literal, Field, Variable, Call, Unary, Binary, Aggregate, Array };
+    enum class Type { Literal, Field, Variable, Call, Unary, Binary, Aggregate, Array, Slot };
     Type type = Type::Literal;
     Value literal;
     QString name;     // field, variable, function, operator or aggregate function (upper case)
     QString dataset;  // of a field
     QString band;     // of an aggregate
     int flags = 0;    // of an aggregate: 1 counts invisible bands, 2 keeps a running total
+    int slot = -1;    // of a slot: a name its parser resolved to a number of its own
     QList<ExprPtr> args;
 };
 
@@ -61,12 +62,16 @@ public:
     // Report variables and the system ones (Page#, TotalPages#, Line#, Date, Time ...).
     virtual Value variable(const QString& name) = 0;
     virtual Value aggregate(const Expr& node) = 0;
+    // A slot: only contexts of parsers that make slots (a template's script) have them.
+    virtual Value slot(int) { return {}; }
     // A remark for the preview's status line: what a function left out of the report and why.
     virtual void notice(const QString&) {}
 };
 
 ExprPtr parseExpression(const QString& text);
 Value evaluate(const Expr& e, EvalContext& context);
+// Whether a Call of this (upper-case) name has a function to run.
+bool isFunction(const QString& name);
 
 // Walks an expression tree.
 bool mentionsTotalPages(const Expr& e);

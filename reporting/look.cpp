@@ -27,11 +27,8 @@ GradientStyle gradientStyle(const QString& name) {
 
 } // namespace
 
-QColor delphiColor(const Node& n, const QString& name, QColor fallback) {
-    if (!n.has(name)) return fallback;
-    bool ok = false;
-    const qint64 v = n.text(name).toLongLong(&ok);
-    if (!ok || v == 536870911 || v == 0x1FFFFFFF) return {};
+QColor delphiColor(qint64 v) {
+    if (v == 0x1FFFFFFF) return {};
     if (v < 0) {
         switch (v & 0xFF) {
         case 5: case 14: return Qt::white;                 // clWindow, clHighlightText
@@ -42,6 +39,13 @@ QColor delphiColor(const Node& n, const QString& name, QColor fallback) {
         }
     }
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+QColor delphiColor(const Node& n, const QString& name, QColor fallback) {
+    if (!n.has(name)) return fallback;
+    bool ok = false;
+    const qint64 v = n.text(name).toLongLong(&ok);
+    return ok ? delphiColor(v) : QColor();
 }
 
 Frame frameOf(const Node& n, const QString& prefix) {

@@ -9,6 +9,7 @@ namespace dorvik::reporting {
 // attributes ("Highlight." for a highlight kept on the object itself).
 
 // Delphi TColor: 0x00BBGGRR, negative a system colour; clNone is an invalid colour.
+QColor delphiColor(qint64 value);
 QColor delphiColor(const Node& n, const QString& name, QColor fallback);
 Frame frameOf(const Node& n, const QString& prefix = {});
 // The font set at the prefix; what it leaves out is taken from `base`.

@@ -85,7 +85,6 @@ struct PreparedPage {
 
 struct PreparedReport {
     QList<PreparedPage> pages;
-    QStringList ignoredHandlers; // scripts and On... events the engine does not run
     QStringList notices;         // what could not print as the template meant, for the status line
 };
 

@@ -129,11 +129,8 @@ PreviewWindow::PreviewWindow(PreparedReport report, QWidget* parent)
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("Stav"));
-    QStringList status = report_.notices;
-    if (!report_.ignoredHandlers.isEmpty())
-        status << QStringLiteral("Skripty šablony se nespouštějí: ") + report_.ignoredHandlers.join(QStringLiteral(", "));
-    status_->setText(status.join(QStringLiteral("; ")));
-    status_->setToolTip(status.join(QLatin1Char('\n')));
+    status_->setText(report_.notices.join(QStringLiteral("; ")));
+    status_->setToolTip(report_.notices.join(QLatin1Char('\n')));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

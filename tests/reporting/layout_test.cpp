@@ -152,13 +152,5 @@ TEST_F(Layout, DeclaredVariablesWithoutValueAreEmpty) {
     EXPECT_THROW(prepareReport(parseTemplate(xml.replace("[Hodnota]", "[Nedeklarovana]")), query("select 1 as N")), ExpressionError);
 }
 
-TEST_F(Layout, IgnoredScriptsAreReported) {
-    const QByteArray xml = templateXml(DataBand.arg(20).replace("Name=\"M\"", "Name=\"M\" OnBeforePrint=\"MOnBeforePrint\""))
-                               .replace("<TfrxReport>", "<TfrxReport ScriptText=\"procedure X; begin end; begin end.\">");
-    const PreparedReport r = prepareReport(parseTemplate(xml), query("select 1 as N"));
-    EXPECT_EQ(r.ignoredHandlers, QStringList({"ScriptText", "M.OnBeforePrint"}));
-    EXPECT_EQ(pageTexts(r.pages.at(0)), QStringList({"r1"}));
-}
-
 } // namespace
 } // namespace dorvik::reporting

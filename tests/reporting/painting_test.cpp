@@ -69,7 +69,7 @@ TEST(Painting, PdfCarriesCzechTextAndCharactersFromFallbackFonts) {
         "<TfrxMemoView Top=\"20\" Width=\"400\" Height=\"20\" Text=\"✓ vyřízeno → sklad\"/>");
     QTemporaryDir dir;
     const QString path = dir.filePath("text.pdf");
-    writePdf(PreparedReport{{page}, {}, {}}, path);
+    writePdf(PreparedReport{{page}, {}}, path);
     const QString text = test::pdfText(path);
     EXPECT_TRUE(text.contains("Příliš žluťoučký kůň úpěl ďábelské ódy")) << text.toStdString();
     EXPECT_TRUE(text.contains("✓ vyřízeno → sklad")) << text.toStdString();
