@@ -242,7 +242,7 @@ struct Statement {
 };
 
 struct Procedure {
-    QString name;                 // as written; empty for the main block
+    QString name;                 // as written
     int locals = 0;
     std::vector<Statement> body;
     QString problem;              // not empty: it does not run
@@ -318,6 +318,11 @@ struct Parsed {
 
 ExprPtr make(Expr e) { return std::make_shared<const Expr>(std::move(e)); }
 
+// What the status line says: the script, the handler (when the line is in one), the line.
+QString problemText(const QString& procedure, int line, const QString& what) {
+    return QStringLiteral("Skript%1, řádek %2: %3").arg(procedure.isEmpty() ? QString() : QLatin1Char(' ') + procedure).arg(line).arg(what);
+}
+
 Parsed literal(Value v) {
     Expr e;
     e.literal = std::move(v);
@@ -341,11 +346,13 @@ public:
                 } else if (isWord("begin")) {
                     mainBlock();
                     return;
+                } else if (isWord("const")) {
+                    fail(QStringLiteral("konstanty (const) se nepodporují"));
                 } else {
                     fail(QStringLiteral("nečekané %1").arg(shown(peek())));
                 }
             } catch (const ParseError& e) {
-                program_.problems << QStringLiteral("Skript, řádek %1: %2").arg(e.line).arg(e.what);
+                program_.problems << problemText({}, e.line, e.what);
                 pos_ = std::max(pos_, start + 1);
                 while (!at(Token::Kind::End) && !isWord("procedure") && !isWord("function") && !isWord("var") && !isWord("begin")) ++pos_;
             }
@@ -423,9 +430,9 @@ private:
         const bool isFunction = tokens_[size_t(start)].text == QLatin1String("function");
         // Kept even when it does not parse, so its handlers are skipped rather than missing.
         Procedure p;
-        p.name = peek().spelling;
+        p.name = at(Token::Kind::Word) ? peek().spelling : QStringLiteral("(bez jména)");
         const int index = int(program_.procedures.size());
-        if (!p.name.isEmpty() && !program_.procedureNames.contains(peek().text)) program_.procedureNames.insert(peek().text, index);
+        if (at(Token::Kind::Word) && !program_.procedureNames.contains(peek().text)) program_.procedureNames.insert(peek().text, index);
         program_.procedures.push_back(std::move(p));
         try {
             if (isFunction) fail(QStringLiteral("vlastní funkce se nepodporují"));
@@ -486,6 +493,7 @@ private:
 
     void mainBlock() {
         Procedure p;
+        p.name = QStringLiteral("(hlavní blok)");
         const int index = int(program_.procedures.size());
         program_.main = index;
         program_.procedures.push_back(std::move(p));
@@ -654,39 +662,22 @@ private:
         return p;
     }
 
-    Parsed expression() {
-        Parsed left = simple();
+    Parsed expression() { return operands(0); }
+
+    // Pascal's precedence, loosest first: comparing, adding (+ - or), multiplying (* / div mod and).
+    Parsed operands(int level) {
+        static const QStringList operators[] = {{"=", "<>", "<", ">", "<=", ">="}, {"+", "-", "or"}, {"*", "/", "div", "mod", "and"}};
+        static const QStringList refused[] = {{}, {"xor"}, {"shl", "shr", "in"}};
+        const auto next = [&] { return level == 2 ? factor() : operands(level + 1); };
+        Parsed left = next();
         for (;;) {
-            QString op;
-            for (const char* candidate : {"=", "<>", "<", ">", "<=", ">="})
-                if (isSymbol(candidate)) op = QLatin1String(candidate);
-            if (op.isEmpty()) return left;
+            const Token& t = peek();
+            if (t.kind != Token::Kind::Word && t.kind != Token::Kind::Symbol) return left;
+            if (refused[level].contains(t.text)) fail(QStringLiteral("%1 se nepodporuje").arg(t.text));
+            if (!operators[level].contains(t.text)) return left;
+            const QString op = t.text;
             ++pos_;
-            left = checked(binary(op, left, simple()));
-        }
-    }
-    Parsed simple() {
-        Parsed left = term();
-        for (;;) {
-            QString op;
-            if (isSymbol("+") || isSymbol("-")) op = peek().text;
-            else if (isWord("or")) op = QStringLiteral("or");
-            else if (isWord("xor")) fail(QStringLiteral("xor se nepodporuje"));
-            else return left;
-            ++pos_;
-            left = checked(binary(op, left, term()));
-        }
-    }
-    Parsed term() {
-        Parsed left = factor();
-        for (;;) {
-            QString op;
-            if (isSymbol("*") || isSymbol("/")) op = peek().text;
-            else if (isWord("div") || isWord("mod") || isWord("and")) op = peek().text;
-            else if (isWord("shl") || isWord("shr") || isWord("in")) fail(QStringLiteral("%1 se nepodporuje").arg(peek().text));
-            else return left;
-            ++pos_;
-            left = checked(binary(op, left, factor()));
+            left = checked(binary(op, left, next()));
         }
     }
     Parsed factor() {
@@ -751,6 +742,10 @@ private:
         if (w == QLatin1String("true") || w == QLatin1String("false")) {
             ++pos_;
             return literal(Value::ofBool(w == QLatin1String("true")));
+        }
+        if (w == QLatin1String("null")) {
+            ++pos_;
+            return literal(Value());
         }
         if (colours().contains(w)) {
             ++pos_;
@@ -1020,7 +1015,7 @@ void Script::start(ScriptHost& host) {
         problems_ = p.problems + problems_;
         for (const Procedure& proc : p.procedures)
             if (!proc.problem.isEmpty())
-                problems_ << QStringLiteral("Skript %1, řádek %2: %3").arg(proc.name.isEmpty() ? QStringLiteral("(hlavní blok)") : proc.name).arg(proc.problemLine).arg(proc.problem);
+                problems_ << problemText(proc.name, proc.problemLine, proc.problem);
         for (const ScriptProgram::Event& e : p.events)
             if (e.node) problems_ << e.label + QStringLiteral(": událost se nespouští");
     }
@@ -1041,7 +1036,7 @@ void Script::run(const ScriptHandler& handler, ScriptHost& host) {
     try {
         run.execute(p.body);
     } catch (const ExpressionError& e) {
-        host.notice(QStringLiteral("Skript %1, řádek %2: %3").arg(p.name.isEmpty() ? QStringLiteral("(hlavní blok)") : p.name).arg(run.line).arg(QString::fromStdString(e.what())));
+        host.notice(problemText(p.name, run.line, QString::fromStdString(e.what())));
     }
 }
 
