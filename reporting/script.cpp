@@ -562,7 +562,7 @@ private:
         }
         if (isWord("report") && isSymbol(".", 1)) {
             pos_ += 2;
-            if (!acceptWord("variables")) fail(QStringLiteral("Report.%1 se nepodporuje").arg(peek().text));
+            if (!acceptWord("variables")) fail(QStringLiteral("Report.%1 se nepodporuje").arg(peek().spelling));
             expectSymbol("[");
             s.kind = Statement::Kind::SetVariable;
             s.name = expression().expr;
@@ -625,7 +625,7 @@ private:
             r.written = spelling();
             expectSymbol(")");
             component = cast == sender_ ? -1 : 0;
-            if (component == 0) r.componentName = spelling();
+            if (component == 0) r.componentName = r.written;
         } else if (isSymbol(".")) {
             r.componentName = spelling();
             component = 0;
@@ -743,6 +743,13 @@ private:
             ++pos_;
             return literal(Value::ofBool(w == QLatin1String("true")));
         }
+        if (w == QLatin1String("report") && isSymbol(".", 1) && isWord("variables", 2)) {
+            pos_ += 3;
+            expectSymbol("[");
+            const ExprPtr name = expression().expr;
+            expectSymbol("]");
+            return reportVariable(name);
+        }
         if (w == QLatin1String("null")) {
             ++pos_;
             return literal(Value());
@@ -765,6 +772,15 @@ private:
         return {make(std::move(e)), 1};
     }
 
+    // Get('Name') or Report.Variables['Name']: a report variable, named as a literal.
+    Parsed reportVariable(const ExprPtr& name) const {
+        if (name->type != Expr::Type::Literal) fail(QStringLiteral("jméno proměnné musí stát v uvozovkách"));
+        Expr v;
+        v.type = Expr::Type::Variable;
+        v.name = name->literal.toText();
+        return {make(std::move(v)), 1};
+    }
+
     Parsed call() {
         name();
         const QString written = spelling(), upper = written.toUpper();
@@ -781,12 +797,9 @@ private:
             } while (acceptSymbol(","));
             expectSymbol(")");
         }
-        if (upper == QLatin1String("GET")) { // Get('Name'): a report variable
-            if (e.args.size() != 1 || e.args[0]->type != Expr::Type::Literal) fail(QStringLiteral("Get potřebuje jméno proměnné v uvozovkách"));
-            Expr v;
-            v.type = Expr::Type::Variable;
-            v.name = e.args[0]->literal.toText();
-            return {make(std::move(v)), 1};
+        if (upper == QLatin1String("GET")) {
+            if (e.args.size() != 1) fail(QStringLiteral("Get potřebuje jméno proměnné"));
+            return reportVariable(e.args[0]);
         }
         if (!isFunction(upper)) fail(QStringLiteral("neznámá funkce %1").arg(written));
         return checked({make(std::move(e)), depth});

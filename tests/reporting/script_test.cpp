@@ -176,7 +176,7 @@ begin
     MasterData1.Height := 50
   else
     Sender.Height := 20;
-  Cislo.Text := IntToStr(Engine.CurLine) + '.';
+  TfrxMemoView(Cislo).Text := IntToStr(Engine.CurLine) + '.';
 end;
 
 begin
@@ -229,8 +229,8 @@ end;
 begin
   Pocet := 0;
   Soucet := 0;
-  Set('Nadpis', '''Přehled zboží''');
   Report.Variables['Mena'] := '''ks''';
+  Set('Nadpis', '''Přehled zboží v ''' + Report.Variables['Mena'] + '''');
 end.)";
     const PreparedReport r = prepare(fr4Template(script, R"(
     <TfrxReportTitle Name="ReportTitle1" Height="20" Left="0" Top="20" Width="718.11">
@@ -248,7 +248,7 @@ end.)";
     EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
     ASSERT_EQ(r.pages.size(), 1);
     const PreparedPage& page = r.pages[0];
-    EXPECT_EQ(pageTexts(page), QStringList({"Přehled zboží", "7,50 ks", "22,50 ks", "15,00 ks", "30,00 ks", "4 řádky, 50,0", "Strana 1 z 1"}));
+    EXPECT_EQ(pageTexts(page), QStringList({"Přehled zboží v ks", "7,50 ks", "22,50 ks", "15,00 ks", "30,00 ks", "4 řádky, 50,0", "Strana 1 z 1"}));
     for (const char* row : {"7,50 ks", "22,50 ks"}) EXPECT_EQ(findText(page, row)->style.color, QColor(Qt::black)) << row;
     for (const char* row : {"15,00 ks", "30,00 ks"}) EXPECT_EQ(findText(page, row)->style.color, Red) << row;
 }
