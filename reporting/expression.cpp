@@ -82,6 +82,10 @@ class Parser {
 public:
     explicit Parser(const QString& s) : s_(s) {}
 
+    // Deeper nesting or longer chains of operators are refused, so a hostile template cannot
+    // exhaust the stack while its expression is parsed, evaluated or freed.
+    static constexpr int MaxNesting = 200, MaxOperators = 2000;
+
     ExprPtr parseAll() {
         ExprPtr e = comparison();
         skipSpace();
@@ -114,7 +118,8 @@ private:
     void expect(QLatin1String op) {
         if (!accept(op)) fail(QStringLiteral("Ve výrazu %1 chybí '%2'").arg(s_, op));
     }
-    static ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b) {
+    ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b) {
+        if (++operators_ > MaxOperators) fail(QStringLiteral("Výraz má víc než %1 operací").arg(MaxOperators));
         Expr e;
         e.type = Expr::Type::Binary;
         e.name = op;
@@ -156,6 +161,13 @@ private:
         }
     }
     ExprPtr unary() {
+        // Every way down (parentheses, arguments, signs) passes here.
+        if (nesting_ >= MaxNesting) fail(QStringLiteral("Výraz je vnořený hlouběji než %1 úrovní").arg(MaxNesting));
+        ++nesting_;
+        const struct Leave {
+            int& nesting;
+            ~Leave() { --nesting; }
+        } leave{nesting_};
         Expr e;
         e.type = Expr::Type::Unary;
         if (acceptWord(QLatin1String("not"))) e.name = QStringLiteral("not");
@@ -290,6 +302,7 @@ private:
 
     const QString& s_;
     qsizetype pos_ = 0;
+    int nesting_ = 0, operators_ = 0;
 };
 
 int compareValues(const Value& a, const Value& b) {

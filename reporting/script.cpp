@@ -1,5 +1,6 @@
 #include "reporting/script.h"
 
+#include "reporting/fontmap.h"
 #include "reporting/look.h"
 
 #include <QSet>

@@ -63,6 +63,11 @@ TEST(Expression, ErrorsNameTheirCause) {
     for (const char* bad : {"[1 +]", "[Nezname(1)]", "[Copy('a')]", "[StrToFloat('x1')]", "[1 / 0]", "[StrToInt('1,5')]",
                             "[EncodeDate(2024, 2, 30)]", "[Abs()]", "[IIF(1 = 0, 'a', 1 / 0)]"})
         EXPECT_THROW(expand(QString::fromUtf8(bad)), ExpressionError) << bad;
+    // Hostile depth is refused before it can exhaust the stack.
+    for (const QString& deep : {"[" + QString("(").repeated(100000) + "1" + QString(")").repeated(100000) + "]",
+                                "[1" + QString(" + 1").repeated(100000) + "]", "[" + QString("-").repeated(100000) + "1]"})
+        EXPECT_THROW(expand(deep), ExpressionError) << deep.left(20).toStdString();
+    EXPECT_EQ(expand("[" + QString("(").repeated(150) + "1" + QString(" + 1").repeated(1500) + QString(")").repeated(150) + "]"), "1501");
 }
 
 } // namespace

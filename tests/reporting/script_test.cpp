@@ -168,7 +168,7 @@ end.)";
     }
 }
 
-TEST_F(Scripts, BandsHideAndGrowRowByRowAndEngineCountsTheLines) {
+TEST_F(Scripts, BandsHideAndGrowRowByRowAndEngineCountsLinesAndPages) {
     const QString script = R"(procedure MasterData1OnBeforePrint(Sender: TfrxComponent);
 begin
   MasterData1.Visible := <frxDBDataset1."N"> <> 3;
@@ -179,9 +179,15 @@ begin
   TfrxMemoView(Cislo).Text := IntToStr(Engine.CurLine) + '.';
 end;
 
+procedure RazitkoOnBeforePrint(Sender: TfrxComponent);
+begin
+  Razitko.Text := 'strana ' + IntToStr(Engine.PageNo);
+end;
+
 begin
 end.)";
     const PreparedReport r = prepare(fr4Template(script, R"(
+    <TfrxMemoView Name="Razitko" Left="500" Top="0" Width="200" Height="20" OnBeforePrint="RazitkoOnBeforePrint" Text=""/>
     <TfrxMasterData Name="MasterData1" Height="20" Left="0" Top="100" Width="718.11" OnBeforePrint="MasterData1OnBeforePrint" DataSet="frxDBDataset1" DataSetName="frxDBDataset1" RowCount="0">
       <TfrxMemoView Name="Cislo" Left="0" Top="0" Width="40" Height="20" Text=""/>
       <TfrxMemoView Name="Nazev" Left="40" Top="0" Width="120" Height="20" Text="[frxDBDataset1.&#34;NAZEV&#34;]"/>
@@ -191,7 +197,7 @@ end.)";
     </TfrxReportSummary>)"));
     EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
     const PreparedPage& page = r.pages.at(0);
-    EXPECT_EQ(pageTexts(page), QStringList({"1.", "Rohlík", "2.", "Chléb", "4.", "Máslo", "konec"}));
+    EXPECT_EQ(pageTexts(page), QStringList({"strana 1", "1.", "Rohlík", "2.", "Chléb", "4.", "Máslo", "konec"}));
     // Rows stand one under the other: 20 px, the grown 50 px, the hidden row takes nothing.
     const double top = findText(page, "Rohlík")->rect.top();
     EXPECT_DOUBLE_EQ(findText(page, "Chléb")->rect.top(), top + 20);
@@ -230,7 +236,7 @@ begin
   Pocet := 0;
   Soucet := 0;
   Report.Variables['Mena'] := '''ks''';
-  Set('Nadpis', '''Přehled zboží v ''' + Report.Variables['Mena'] + '''');
+  Set('Nadpis', '''Přehled zboží v ' + Report.Variables['Mena'] + '''');
 end.)";
     const PreparedReport r = prepare(fr4Template(script, R"(
     <TfrxReportTitle Name="ReportTitle1" Height="20" Left="0" Top="20" Width="718.11">
@@ -350,6 +356,8 @@ TEST_F(Scripts, HostileScriptsGiveAMessageNeverACrashOrAHang) {
         {"a text never closed", handler("Memo1.Text := 'abc;"), "neukončený nebo neplatný text"},
         {"a comment never closed", handler("{ Memo1.Visible := False;"), "skript končí předčasně"},
         {"a variable standing for itself", handler("Set('Smycka', '<Smycka>');\nMemo1.Text := <Smycka>;"), "Proměnná Smycka odkazuje sama na sebe"},
+        {"a variable set to a deep expression", handler("Set('Hluboka', '" + QString("(").repeated(10000) + "1" + QString(")").repeated(10000) + "');"),
+         "Výraz je vnořený hlouběji"},
         {"an endless height", handler("MasterData1.Height := 1e308 * 10;"), "MasterData1.Height: neplatná hodnota"},
         {"a field the data lacks", handler("Memo1.Visible := <frxDBDataset1.\"NENI\"> > 1;"), "Pole frxDBDataset1.\"NENI\" v datech není"},
     };
