@@ -262,7 +262,8 @@ struct ScriptProgram {
     // Every On... attribute of the template, to name the ones nothing runs.
     struct Event {
         const Node* node;
-        QString label;            // Component.OnEvent
+        QString component, name;
+        bool runs = false;
     };
     std::vector<Event> events;
     ScriptHandler startReport;
@@ -978,7 +979,7 @@ Script::Script(const Node& report) : program_(std::make_unique<ScriptProgram>())
     const QString startReport = QStringLiteral("OnStartReport");
     const auto collect = [&](const auto& self, const Node& n) -> void {
         for (const Attribute& a : n.attributes)
-            if (isEvent(a) && !(&n == &report && a.name == startReport)) program_->events.push_back({&n, componentName(n) + QLatin1Char('.') + a.name});
+            if (isEvent(a) && !(&n == &report && a.name == startReport)) program_->events.push_back({&n, componentName(n), a.name});
         for (const Node& c : n.children) self(self, c);
     };
     collect(collect, report);
@@ -1007,7 +1008,7 @@ ScriptHandlers Script::attach(const Node& component, const ScriptParts& parts) {
         h = {procedure, index};
     }
     for (ScriptProgram::Event& e : program_->events)
-        if (e.node == &component && runEvents().contains(e.label.mid(e.label.lastIndexOf(QLatin1Char('.')) + 1))) e.node = nullptr;
+        e.runs = e.runs || (e.node == &component && runEvents().contains(e.name));
     return handlers;
 }
 
@@ -1031,7 +1032,7 @@ void Script::start(ScriptHost& host) {
             if (!proc.problem.isEmpty())
                 problems_ << problemText(proc.name, proc.problemLine, proc.problem);
         for (const ScriptProgram::Event& e : p.events)
-            if (e.node) problems_ << e.label + QStringLiteral(": událost se nespouští");
+            if (!e.runs) problems_ << QStringLiteral("%1.%2: událost se nespouští").arg(e.component, e.name);
     }
     for (const QString& problem : problems_) host.notice(problem);
     for (Component& c : components_) c.restore();
