@@ -950,6 +950,7 @@ private:
         double y = 0;
         int column = 0;
         std::map<const Expr*, Aggregate> aggregates;
+        ScriptState script;
     };
     struct Restart {
         int row;
@@ -994,16 +995,16 @@ private:
             }
             if (r == rows) break;
             row_ = s.data->usesDataset ? r : 0;
-            script_.run(s.data->handlers.afterData, *this);
             for (qsizetype g = changed; g < s.groups.size(); ++g) {
                 s.groups[g].value = groupValue(s.groups[g]);
                 if (s.groups[g].header->keepTogether)
-                    starts[g] = GroupStart{r, pageHasBody_, out_.pages.size(), page_, pageNumber_, pagesOfThisSpec_, line_, y_, column_, aggregates_};
+                    starts[g] = GroupStart{r, pageHasBody_, out_.pages.size(), page_, pageNumber_, pagesOfThisSpec_, line_, y_, column_, aggregates_, script_.state()};
                 openGroups_ = g + 1;
                 line_ = 0;
                 printBand(s.groups[g].header);
             }
             ++line_;
+            script_.run(s.data->handlers.afterData, *this);
             printBand(s.data);
             ++r;
         }
@@ -1028,6 +1029,7 @@ private:
                 column_ = start->column;
                 lastBand_ = nullptr;
                 aggregates_ = std::move(start->aggregates);
+                script_.setState(std::move(start->script));
                 pageHasBody_ = true;
                 openGroups_ = g;
                 const Restart back{start->row, g};

@@ -272,36 +272,32 @@ struct ScriptProgram {
 struct Script::Component {
     QString name;
     ScriptParts parts;
-    // The template's values of the parts, kept at the first change of a pass.
-    struct Saved {
-        bool visible = true;
-        QRectF rect;
-        double height = 0;
-        TextStyle style;
-        Fill fill;
-        QList<TextPart> text;
-    };
-    std::optional<Saved> saved;
+    std::optional<ScriptPartValues> saved; // the template's values, kept at the first change of a pass
 
+    ScriptPartValues values() const {
+        ScriptPartValues v;
+        if (parts.visible) v.visible = *parts.visible;
+        if (parts.rect) v.rect = *parts.rect;
+        if (parts.height) v.height = *parts.height;
+        if (parts.style) v.style = *parts.style;
+        if (parts.fill) v.fill = *parts.fill;
+        if (parts.text) v.text = *parts.text;
+        return v;
+    }
+    void set(const ScriptPartValues& v) {
+        if (parts.visible) *parts.visible = v.visible;
+        if (parts.rect) *parts.rect = v.rect;
+        if (parts.height) *parts.height = v.height;
+        if (parts.style) *parts.style = v.style;
+        if (parts.fill) *parts.fill = v.fill;
+        if (parts.text) *parts.text = v.text;
+    }
     void save() {
-        if (saved) return;
-        Saved s;
-        if (parts.visible) s.visible = *parts.visible;
-        if (parts.rect) s.rect = *parts.rect;
-        if (parts.height) s.height = *parts.height;
-        if (parts.style) s.style = *parts.style;
-        if (parts.fill) s.fill = *parts.fill;
-        if (parts.text) s.text = *parts.text;
-        saved = std::move(s);
+        if (!saved) saved = values();
     }
     void restore() {
         if (!saved) return;
-        if (parts.visible) *parts.visible = saved->visible;
-        if (parts.rect) *parts.rect = saved->rect;
-        if (parts.height) *parts.height = saved->height;
-        if (parts.style) *parts.style = saved->style;
-        if (parts.fill) *parts.fill = saved->fill;
-        if (parts.text) *parts.text = saved->text;
+        set(*saved);
         saved.reset();
     }
 };
@@ -907,6 +903,13 @@ private:
         return {};
     }
 
+    // A colour or a set of font styles: a whole number of 32 bits.
+    static qint64 whole(const Value& v, const Ref& r) {
+        const double x = v.toNumber();
+        if (!std::isfinite(x) || std::fabs(x) > 4294967295.0) throw ExpressionError(QStringLiteral("%1: neplatná hodnota").arg(r.written).toStdString());
+        return qint64(x);
+    }
+
     // A size or place in pixels, kept within a sheet's reach.
     static double pixels(const Value& v, const Ref& r, double min) {
         const double x = v.toNumber();
@@ -927,7 +930,7 @@ private:
             break;
         }
         case Property::FontStyle: {
-            const int bits = int(v.toNumber());
+            const qint64 bits = whole(v, r);
             parts.style->bold = bits & 1;
             parts.style->italic = bits & 2;
             parts.style->underline = bits & 4;
@@ -935,13 +938,13 @@ private:
             break;
         }
         case Property::FontColor: {
-            parts.style->color = delphiColor(qint64(v.toNumber()));
+            parts.style->color = delphiColor(whole(v, r));
             if (!parts.style->color.isValid()) parts.style->color = Qt::black;
             break;
         }
         case Property::FontSize: parts.style->pointSize = std::clamp(pixels(v, r, 1), 1.0, 500.0); break;
         case Property::FontName: parts.style->family = installedFamily(v.toText()); break;
-        case Property::Color: parts.fill->color = delphiColor(qint64(v.toNumber())); break;
+        case Property::Color: parts.fill->color = delphiColor(whole(v, r)); break;
         case Property::Height:
             if (parts.height) *parts.height = pixels(v, r, 0);
             else parts.rect->setHeight(pixels(v, r, 0));
@@ -1053,6 +1056,24 @@ void Script::run(const ScriptHandler& handler, ScriptHost& host) {
     } catch (const ExpressionError& e) {
         host.notice(problemText(p.name, run.line, QString::fromStdString(e.what())));
     }
+}
+
+ScriptState Script::state() const {
+    ScriptState state{globals_, variables_, {}};
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i].saved) state.changed.emplace_back(int(i), components_[i].values());
+    return state;
+}
+
+void Script::setState(ScriptState state) {
+    for (Component& c : components_) c.restore();
+    for (const auto& [index, values] : state.changed) {
+        Component& c = components_[size_t(index)];
+        c.save();
+        c.set(values);
+    }
+    globals_ = std::move(state.globals);
+    variables_ = std::move(state.variables);
 }
 
 bool Script::readsTotalPages() const {

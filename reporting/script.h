@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace dorvik::reporting {
@@ -43,6 +44,23 @@ struct ScriptParts {
     bool textExpressions = true;      // an assigned text's [brackets] are expressions
 };
 
+// What ScriptParts hold, kept to go back to.
+struct ScriptPartValues {
+    bool visible = true;
+    QRectF rect;
+    double height = 0;
+    TextStyle style;
+    Fill fill;
+    QList<TextPart> text;
+};
+
+// Where a pass of the script stands: its variables and the parts it changed (by component).
+struct ScriptState {
+    std::vector<Value> globals;
+    QHash<QString, ExprPtr> variables;
+    std::vector<std::pair<int, ScriptPartValues>> changed;
+};
+
 // One event of one component: the procedure to run and the component as its Sender.
 struct ScriptHandler {
     int procedure = -1;
@@ -72,6 +90,10 @@ public:
     // the script cannot run as notices of the host.
     void start(ScriptHost& host);
     void run(const ScriptHandler& handler, ScriptHost& host);
+
+    // For rows the engine prints again: where the pass stood, and going back there.
+    ScriptState state() const;
+    void setState(ScriptState state);
 
     // Whether the script reads Engine.TotalPages, which a pass counting the pages must give.
     bool readsTotalPages() const;

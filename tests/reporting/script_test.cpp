@@ -171,12 +171,19 @@ end.)";
 TEST_F(Scripts, BandsHideAndGrowRowByRowAndEngineCountsLinesAndPages) {
     const QString script = R"(procedure MasterData1OnBeforePrint(Sender: TfrxComponent);
 begin
-  MasterData1.Visible := <frxDBDataset1."N"> <> 3;
-  if <frxDBDataset1."N"> = 2 then
+  MasterData1.Visible := (<frxDBDataset1."N"> <> 3) and ((<frxDBDataset1."N"> < 10) or False);
+  if <frxDBDataset1."N"> mod 4 = 2 then
     MasterData1.Height := 50
   else
     Sender.Height := 20;
   TfrxMemoView(Cislo).Text := IntToStr(Engine.CurLine) + '.';
+  if <frxDBDataset1."N"> = 4 then
+  begin
+    Nazev.Left := Nazev.Left + 20;
+    Nazev.Top := 2;
+    Nazev.Width := 200;
+    Nazev.Font.Size := 14;
+  end;
 end;
 
 procedure RazitkoOnBeforePrint(Sender: TfrxComponent);
@@ -199,10 +206,15 @@ end.)";
     const PreparedPage& page = r.pages.at(0);
     EXPECT_EQ(pageTexts(page), QStringList({"strana 1", "1.", "Rohlík", "2.", "Chléb", "4.", "Máslo", "konec"}));
     // Rows stand one under the other: 20 px, the grown 50 px, the hidden row takes nothing.
-    const double top = findText(page, "Rohlík")->rect.top();
-    EXPECT_DOUBLE_EQ(findText(page, "Chléb")->rect.top(), top + 20);
-    EXPECT_DOUBLE_EQ(findText(page, "Máslo")->rect.top(), top + 70);
+    const double top = findText(page, "1.")->rect.top();
+    EXPECT_DOUBLE_EQ(findText(page, "2.")->rect.top(), top + 20);
+    EXPECT_DOUBLE_EQ(findText(page, "4.")->rect.top(), top + 70);
     EXPECT_DOUBLE_EQ(findText(page, "konec")->rect.top(), top + 90);
+    // The last row's name moved, widened and grew.
+    const PreparedItem* moved = findText(page, "Máslo");
+    EXPECT_EQ(moved->rect, QRectF(findText(page, "Rohlík")->rect.left() + 20, top + 72, 200, 20));
+    EXPECT_EQ(moved->style.pointSize, 14);
+    EXPECT_EQ(findText(page, "Rohlík")->style.pointSize, 10);
 }
 
 TEST_F(Scripts, TextsFromFunctionsVariablesOfTheMainBlockAndBothPassesStartFromTheTemplate) {
@@ -222,8 +234,9 @@ procedure Memo1OnBeforePrint(Sender: TfrxComponent);
 var
   Cena: Extended;
 begin
+  (* the price of the row's amount *)
   Cena := <frxDBDataset1."MNOZSTVI"> * 1.5;
-  Memo1.Text := FormatFloat('#,##0.00', Cena) + ' ' + <Mena>;
+  Memo1.Memo.Text := FormatFloat('#,##0.00', Cena) + ' ' + <Mena>;
   if Engine.CurLine = 3 then Memo1.Font.Color := clRed;
 end;
 
@@ -257,6 +270,39 @@ end.)";
     EXPECT_EQ(pageTexts(page), QStringList({"Přehled zboží v ks", "7,50 ks", "22,50 ks", "15,00 ks", "30,00 ks", "4 řádky, 50,0", "Strana 1 z 1"}));
     for (const char* row : {"7,50 ks", "22,50 ks"}) EXPECT_EQ(findText(page, row)->style.color, QColor(Qt::black)) << row;
     for (const char* row : {"15,00 ks", "30,00 ks"}) EXPECT_EQ(findText(page, row)->style.color, Red) << row;
+}
+
+TEST_F(Scripts, RowsPrintedAgainForAGroupKeptTogetherRunTheirHandlersOnce) {
+    // Ten 100 px rows a page: the third group (rows 9 to 11) does not fit under the first two
+    // and starts again on a new page; what the script did for rows 9 and 10 is taken back.
+    const QString script = R"(var
+  Pocet: Integer;
+
+procedure MasterData1OnAfterData(Sender: TfrxComponent);
+begin
+  Pocet := Pocet + 1;
+end;
+
+procedure RadekOnBeforePrint(Sender: TfrxComponent);
+begin
+  if <frxDBDataset1."N"> = 10 then Radek.Font.Color := clRed;
+end;
+
+begin
+end.)";
+    const PreparedReport r = prepare(fr4Template(script, R"(
+    <TfrxGroupHeader Name="GroupHeader1" Height="0" Left="0" Top="50" Width="718.11" KeepTogether="True" Condition="frxDBDataset1.&#34;G&#34;"/>
+    <TfrxMasterData Name="MasterData1" Height="100" Left="0" Top="100" Width="718.11" OnAfterData="MasterData1OnAfterData" DataSet="frxDBDataset1" DataSetName="frxDBDataset1" RowCount="0">
+      <TfrxMemoView Name="Radek" Left="0" Top="0" Width="100" Height="20" OnBeforePrint="RadekOnBeforePrint" Text="r[frxDBDataset1.&#34;N&#34;]"/>
+    </TfrxMasterData>
+    <TfrxReportSummary Name="ReportSummary1" Height="20" Left="0" Top="300" Width="718.11">
+      <TfrxMemoView Name="Celkem" Left="0" Top="0" Width="100" Height="20" Text="[Pocet]"/>
+    </TfrxReportSummary>)"),
+                                     "select seq as N, case when seq <= 4 then 1 when seq <= 8 then 2 else 3 end as G from seq_1_to_11");
+    ASSERT_EQ(r.pages.size(), 2);
+    EXPECT_EQ(pageTexts(r.pages[1]), QStringList({"r9", "r10", "r11", "11"}));
+    EXPECT_EQ(findText(r.pages[1], "r9")->style.color, QColor(Qt::black));
+    EXPECT_EQ(findText(r.pages[1], "r10")->style.color, Red);
 }
 
 TEST_F(Scripts, WhatCannotRunIsNamedWithHandlerAndLineAndTheReportStillPrints) {
