@@ -177,6 +177,7 @@ begin
   else
     Sender.Height := 20;
   TfrxMemoView(Cislo).Text := IntToStr(Engine.CurLine) + '.';
+  Znacka.Visible := <frxDBDataset1."N"> mod 2 = 0;
   if <frxDBDataset1."N"> = 4 then
   begin
     Nazev.Left := Nazev.Left + 20;
@@ -198,13 +199,14 @@ end.)";
     <TfrxMasterData Name="MasterData1" Height="20" Left="0" Top="100" Width="718.11" OnBeforePrint="MasterData1OnBeforePrint" DataSet="frxDBDataset1" DataSetName="frxDBDataset1" RowCount="0">
       <TfrxMemoView Name="Cislo" Left="0" Top="0" Width="40" Height="20" Text=""/>
       <TfrxMemoView Name="Nazev" Left="40" Top="0" Width="120" Height="20" Text="[frxDBDataset1.&#34;NAZEV&#34;]"/>
+      <TfrxMemoView Name="Znacka" Left="300" Top="0" Width="20" Height="20" Text="*"/>
     </TfrxMasterData>
     <TfrxReportSummary Name="ReportSummary1" Height="20" Left="0" Top="200" Width="718.11">
       <TfrxMemoView Name="Konec" Left="0" Top="0" Width="120" Height="20" Text="konec"/>
     </TfrxReportSummary>)"));
     EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
     const PreparedPage& page = r.pages.at(0);
-    EXPECT_EQ(pageTexts(page), QStringList({"strana 1", "1.", "Rohlík", "2.", "Chléb", "4.", "Máslo", "konec"}));
+    EXPECT_EQ(pageTexts(page), QStringList({"strana 1", "1.", "Rohlík", "2.", "Chléb", "*", "4.", "Máslo", "*", "konec"}));
     // Rows stand one under the other: 20 px, the grown 50 px, the hidden row takes nothing.
     const double top = findText(page, "1.")->rect.top();
     EXPECT_DOUBLE_EQ(findText(page, "2.")->rect.top(), top + 20);
