@@ -124,6 +124,7 @@ struct PageSpec {
     QColor background;
     bool titleBeforeHeader = true;
     bool printIfEmpty = true; // false: no page at all when none of its data bands has a row
+    bool visible = true;
     QList<double> columns;    // left edges of the page's columns; one column: {0}
     BandSpec onPage;          // objects placed on the page outside every band
     std::deque<BandSpec> bands;
@@ -292,6 +293,7 @@ private:
         page.background = delphiColor(n, QStringLiteral("Color"), QColor());
         page.titleBeforeHeader = n.boolean(QStringLiteral("TitleBeforeHeader"), true);
         page.printIfEmpty = n.boolean(QStringLiteral("PrintIfEmpty"), true);
+        page.visible = n.boolean(QStringLiteral("Visible"), true);
         const double printableWidth = page.size.width() - page.left - page.right;
         page.columns = pageColumns(n, printableWidth);
         const double columnWidth = page.columns.size() > 1
@@ -394,7 +396,7 @@ private:
                                                       .textExpressions = o.node->boolean(QStringLiteral("AllowExpressions"), true)});
         };
         for (PageSpec& page : pages_) {
-            page.handlers = script_.attach(*page.node, {});
+            page.handlers = script_.attach(*page.node, {.visible = &page.visible});
             attachObjects(page.onPage);
             for (BandSpec& band : page.bands) {
                 band.handlers = script_.attach(*band.node, {.visible = &band.visible, .height = &band.height, .fill = &band.fill});
@@ -1055,7 +1057,7 @@ private:
         script_.start(*this);
         for (auto& [node, a] : aggregates_) a = Aggregate{a.expr, a.dataBand, a.owner};
         for (PageSpec& p : pages_) {
-            if (!p.printIfEmpty && !hasRows(p)) continue;
+            if (!p.visible || (!p.printIfEmpty && !hasRows(p))) continue;
             page_spec_ = &p;
             pagesOfThisSpec_ = 0;
             row_ = 0;

@@ -252,6 +252,7 @@ begin
   Soucet := 0;
   Report.Variables['Mena'] := '''ks''';
   Set('Nadpis', '''Přehled zboží v ' + Report.Variables['Mena'] + '''');
+  Page2.Visible := False;
 end.)";
     const PreparedReport r = prepare(fr4Template(script, R"(
     <TfrxReportTitle Name="ReportTitle1" Height="20" Left="0" Top="20" Width="718.11">
@@ -265,7 +266,12 @@ end.)";
     </TfrxReportSummary>
     <TfrxPageFooter Name="PageFooter1" Height="20" Left="0" Top="300" Width="718.11">
       <TfrxMemoView Name="Strana" Left="0" Top="0" Width="300" Height="20" OnBeforePrint="StranaOnBeforePrint" Text=""/>
-    </TfrxPageFooter>)"));
+    </TfrxPageFooter>
+  </TfrxReportPage>
+  <TfrxReportPage Name="Page2" PaperWidth="210" PaperHeight="297" PaperSize="9" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle2" Height="20" Left="0" Top="20" Width="718.11">
+      <TfrxMemoView Name="Priloha" Left="0" Top="0" Width="300" Height="20" Text="příloha"/>
+    </TfrxReportTitle>)"));
     EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
     ASSERT_EQ(r.pages.size(), 1);
     const PreparedPage& page = r.pages[0];
