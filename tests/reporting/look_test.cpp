@@ -56,7 +56,9 @@ TEST(Fills, EveryFlavourOfFillIsRead) {
         const Fill& f = findText(page, "x")->fill;
         EXPECT_EQ(f.kind, c.kind) << c.attributes;
         EXPECT_EQ(f.color, c.color) << c.attributes;
-        if (c.second.isValid()) EXPECT_EQ(f.second, c.second) << c.attributes;
+        if (c.second.isValid()) {
+            EXPECT_EQ(f.second, c.second) << c.attributes;
+        }
     }
 }
 

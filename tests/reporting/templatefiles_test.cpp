@@ -51,7 +51,7 @@ TEST_F(TemplateFiles, EachPrintsAsMeantAndKeepsEverythingThroughOurDesigner) {
         {"pictures.fr3", 2, ""},      {"fills.fr3", 2, ""},        {"highlights.fr3", 2, ""},
         {"html.fr3", 3, ""},          {"pageobjects.fr3", 2, ""},  {"labels.fr3", 2, ""},
         {"pagecolumns.fr3", 1, ""},   {"functions.fr3", 2, ""},    {"barcodes.fr3", 1, ""},
-        {"dodaci.fr3", 2, ""},        {"fonts.fr3", 1, ""},
+        {"dodaci.fr3", 2, ""},        {"fonts.fr3", 1, ""},       {"scripts.fr3", 2, ""},
         {"missingdataset.fr3", 2, "Sklady se netiskne: datová sada frxDBDataset2 není k dispozici"},
     };
     const db::ResultSet goods = query(Goods);
