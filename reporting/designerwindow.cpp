@@ -723,8 +723,8 @@ void DesignerWindow::fillPanel() {
         const bool parent = n.boolean(QStringLiteral("ParentFont"), true) && !n.has(QStringLiteral("Font.Name"));
         const Node& f = parent ? bandNode : n;
         font_->setCurrentFont(QFont(f.text(QStringLiteral("Font.Name"), QStringLiteral("Arial"))));
-        fontSize_->setValue(int(std::lround(std::fabs(f.number(QStringLiteral("Font.Height"), -13)) * 72.0 / 96.0)));
-        const int style = int(f.number(QStringLiteral("Font.Style"), 0));
+        fontSize_->setValue(int(std::lround(std::abs(f.integer(QStringLiteral("Font.Height"), -13, -2000, 2000)) * 72.0 / 96.0)));
+        const int style = f.integer(QStringLiteral("Font.Style"), 0, 0, 15);
         bold_->setChecked(style & 1);
         italic_->setChecked(style & 2);
         underline_->setChecked(style & 4);
@@ -735,7 +735,7 @@ void DesignerWindow::fillPanel() {
     show(frameLines_[0]->parentWidget(), object);
     show(frameWidth_, object);
     show(fill_, object && tag != QLatin1String("TfrxLineView"));
-    const int bits = int(n.number(QStringLiteral("Frame.Typ"), 0));
+    const int bits = n.integer(QStringLiteral("Frame.Typ"), 0, 0, 15);
     for (int b = 0; b < 4; ++b) frameLines_[b]->setChecked(bits & (1 << b));
     frameWidth_->setValue(n.number(QStringLiteral("Frame.Width"), 1));
     show(frameColor_, object);

@@ -146,11 +146,14 @@ struct Aggregate {
 };
 
 constexpr double MillimetrePixels = 96.0 / 25.4;
+// A band without a dataset prints RowCount times; far more than any layout asks for is a
+// hostile or broken template, not a reason to print for hours.
+constexpr int MaxRowCount = 10000;
 
 // Left edges of a page's columns: ColumnPositions (millimetres, one a line) or equal steps
 // of ColumnWidth.
 QList<double> pageColumns(const Node& page, double printableWidth) {
-    const int count = std::clamp(int(page.number(QStringLiteral("Columns"), 1)), 1, 100);
+    const int count = page.integer(QStringLiteral("Columns"), 1, 1, 100);
     if (count == 1) return {0};
     const double width = page.number(QStringLiteral("ColumnWidth"), printableWidth / count / MillimetrePixels) * MillimetrePixels;
     QList<double> out;
@@ -429,8 +432,8 @@ private:
                 b.missingDataset = true;
                 missingDataset(b.name, ds);
             }
-            b.rowCount = int(n.number(QStringLiteral("RowCount"), 1));
-            b.columns = std::clamp(int(n.number(QStringLiteral("Columns"), 1)), 1, 100);
+            b.rowCount = n.integer(QStringLiteral("RowCount"), 1, 0, MaxRowCount);
+            b.columns = n.integer(QStringLiteral("Columns"), 1, 1, 100);
             b.columnWidth = n.number(QStringLiteral("ColumnWidth"), 0);
             b.columnGap = n.number(QStringLiteral("ColumnGap"), 0);
             if (b.columnWidth <= 0) b.columnWidth = (b.width - (b.columns - 1) * b.columnGap) / b.columns;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace dorvik::reporting {
@@ -70,6 +71,15 @@ QDateTime Value::toDateTime() const {
 namespace {
 
 [[noreturn]] void fail(const QString& message) { throw ExpressionError(message.toStdString()); }
+
+// For the operations on whole numbers: a value beyond 64 bits (or none at all) is refused
+// instead of being cast into nonsense.
+qint64 wholeNumber(double v) {
+    if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) fail(QStringLiteral("Číslo %1 je mimo rozsah celých čísel").arg(v));
+    return qint64(std::trunc(v));
+}
+
+int smallWhole(double v) { return int(std::clamp<qint64>(wholeNumber(v), -1000000, 1000000)); }
 
 ExprPtr make(Expr e) { return std::make_shared<const Expr>(std::move(e)); }
 
@@ -351,12 +361,12 @@ const QHash<QString, FunctionSpec>& functions() {
          }}},
         {QStringLiteral("DATETOSTR"), {1, 1, [](const QList<Value>& a) { return Value::ofText(common::formatDate(a[0].toDateTime().date())); }}},
         {QStringLiteral("ENCODEDATE"), {3, 3, [](const QList<Value>& a) {
-             const QDate d(int(a[0].toNumber()), int(a[1].toNumber()), int(a[2].toNumber()));
+             const QDate d(smallWhole(a[0].toNumber()), smallWhole(a[1].toNumber()), smallWhole(a[2].toNumber()));
              if (!d.isValid())
                  fail(QStringLiteral("EncodeDate: %1.%2.%3 není platné datum").arg(a[2].toText(), a[1].toText(), a[0].toText()));
              return Value::ofDate(QDateTime(d, QTime(0, 0)));
          }}},
-        {QStringLiteral("INTTOSTR"), {1, 1, [](const QList<Value>& a) { return Value::ofText(QString::number(qint64(std::trunc(a[0].toNumber())))); }}},
+        {QStringLiteral("INTTOSTR"), {1, 1, [](const QList<Value>& a) { return Value::ofText(QString::number(wholeNumber(a[0].toNumber()))); }}},
         {QStringLiteral("FLOATTOSTR"), {1, 1, [](const QList<Value>& a) { return Value::ofText(common::generalDecimal(a[0].toNumber())); }}},
         {QStringLiteral("STRTOINT"), {1, 1, [](const QList<Value>& a) { return integerOf(a[0]); }}},
         {QStringLiteral("STRTOFLOAT"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(Value::ofText(a[0].toText()).toNumber()); }}},
@@ -370,8 +380,8 @@ const QHash<QString, FunctionSpec>& functions() {
         {QStringLiteral("ABS"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(std::fabs(a[0].toNumber())); }}},
         {QStringLiteral("COPY"), {3, 3, [](const QList<Value>& a) {
              const QString s = a[0].toText();
-             const qsizetype from = std::max<qsizetype>(1, qsizetype(a[1].toNumber()));
-             const qsizetype count = qsizetype(a[2].toNumber());
+             const qsizetype from = std::max<qsizetype>(1, smallWhole(a[1].toNumber()));
+             const qsizetype count = smallWhole(a[2].toNumber());
              return Value::ofText(count > 0 ? s.mid(from - 1, count) : QString());
          }}},
         {QStringLiteral("POS"), {2, 2, [](const QList<Value>& a) {
@@ -397,7 +407,7 @@ Value qrPayment(const Expr& e, EvalContext& c) {
     needArgs(e, 4, 4);
     QList<Value> a;
     for (const ExprPtr& arg : e.args) a << evaluate(*arg, c);
-    const QString number = a[2].kind == Value::Kind::Number ? QString::number(qint64(std::llround(a[2].number))) : a[2].toText();
+    const QString number = a[2].kind == Value::Kind::Number ? QString::number(wholeNumber(std::round(a[2].number))) : a[2].toText();
     const common::PaymentText code = common::invoicePaymentCode(a[0].toText(), a[1].toNumber(), number, a[3].toText());
     if (!code.ok()) c.notice(QStringLiteral("QR Platba se netiskne: ") + code.error);
     return Value::ofText(code.text);
@@ -454,18 +464,18 @@ Value binaryOp(const Expr& e, EvalContext& c) {
         return Value::ofNumber(a.toNumber() / b.toNumber());
     }
     if (op == QLatin1String("div") || op == QLatin1String("mod")) {
-        const qint64 x = qint64(std::trunc(a.toNumber())), y = qint64(std::trunc(b.toNumber()));
+        const qint64 x = wholeNumber(a.toNumber()), y = wholeNumber(b.toNumber());
         if (y == 0) fail(QStringLiteral("Dělení nulou"));
         return Value::ofNumber(double(op == QLatin1String("div") ? x / y : x % y));
     }
     if (op == QLatin1String("and")) {
         if (a.kind == Value::Kind::Number && b.kind == Value::Kind::Number)
-            return Value::ofNumber(double(qint64(a.number) & qint64(b.number)));
+            return Value::ofNumber(double(wholeNumber(a.number) & wholeNumber(b.number)));
         return Value::ofBool(a.toBool() && b.toBool());
     }
     if (op == QLatin1String("or")) {
         if (a.kind == Value::Kind::Number && b.kind == Value::Kind::Number)
-            return Value::ofNumber(double(qint64(a.number) | qint64(b.number)));
+            return Value::ofNumber(double(wholeNumber(a.number) | wholeNumber(b.number)));
         return Value::ofBool(a.toBool() || b.toBool());
     }
     const int cmp = compareValues(a, b);
@@ -501,7 +511,7 @@ Value evaluate(const Expr& e, EvalContext& c) {
     case Expr::Type::Unary: {
         const Value v = evaluate(*e.args[0], c);
         if (e.name == QLatin1String("-")) return Value::ofNumber(-v.toNumber());
-        if (v.kind == Value::Kind::Number) return Value::ofNumber(double(~qint64(v.number)));
+        if (v.kind == Value::Kind::Number) return Value::ofNumber(double(~wholeNumber(v.number)));
         return Value::ofBool(!v.toBool());
     }
     }
@@ -608,7 +618,7 @@ QString delphiFormat(const QString& format, const QList<Value>& args) {
         QString piece;
         switch (type.unicode()) {
         case 'd': {
-            piece = QString::number(qint64(std::trunc(v.toNumber())));
+            piece = QString::number(wholeNumber(v.toNumber()));
             if (precision > piece.size()) piece = piece.rightJustified(precision, QLatin1Char('0'));
             break;
         }
@@ -617,7 +627,7 @@ QString delphiFormat(const QString& format, const QList<Value>& args) {
         case 'm': piece = fixed(v.toNumber(), precision < 0 ? 2 : precision, true) + QStringLiteral(" Kč"); break;
         case 'g': piece = common::generalDecimal(v.toNumber()); break;
         case 'e': piece = QString::number(v.toNumber(), 'E', precision < 0 ? 15 : precision).replace(QLatin1Char('.'), QLatin1Char(',')); break;
-        case 'x': piece = QString::number(qint64(v.toNumber()), 16).toUpper(); break;
+        case 'x': piece = QString::number(wholeNumber(v.toNumber()), 16).toUpper(); break;
         case 's': piece = v.toText(); if (precision >= 0) piece = piece.left(precision); break;
         default: fail(QStringLiteral("Neplatný formát %1").arg(format));
         }

@@ -50,7 +50,7 @@ QColor delphiColor(const Node& n, const QString& name, QColor fallback) {
 
 Frame frameOf(const Node& n, const QString& prefix) {
     Frame f;
-    f.lines = int(n.number(prefix + QStringLiteral("Frame.Typ"), 0));
+    f.lines = n.integer(prefix + QStringLiteral("Frame.Typ"), 0, 0, 15);
     f.width = n.number(prefix + QStringLiteral("Frame.Width"), 1);
     f.color = delphiColor(n, prefix + QStringLiteral("Frame.Color"), Qt::black);
     if (!f.color.isValid()) f.lines = 0;
@@ -69,9 +69,9 @@ TextStyle fontOf(const Node& n, const QString& prefix, const TextStyle& base) {
     const QString name = prefix + QStringLiteral("Font.Name"), height = prefix + QStringLiteral("Font.Height"),
                   style = prefix + QStringLiteral("Font.Style"), color = prefix + QStringLiteral("Font.Color");
     if (n.has(name)) s.family = installedFamily(n.text(name));
-    if (n.has(height)) s.pointSize = std::max(1.0, std::round(std::fabs(n.number(height, -13)) * 72.0 / 96.0));
+    if (n.has(height)) s.pointSize = std::clamp(std::round(std::fabs(n.number(height, -13)) * 72.0 / 96.0), 1.0, 1000.0);
     if (n.has(style)) {
-        const int bits = int(n.number(style, 0));
+        const int bits = n.integer(style, 0, 0, 15);
         s.bold = bits & 1;
         s.italic = bits & 2;
         s.underline = bits & 4;

@@ -4,6 +4,7 @@
 
 #include <QRectF>
 #include <algorithm>
+#include <cmath>
 
 namespace dorvik::reporting {
 
@@ -24,9 +25,13 @@ double Node::number(const QString& name, double fallback) const {
         if (a.name != name) continue;
         bool ok = false;
         const double v = QString(a.value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        return ok ? v : fallback;
+        return ok && std::isfinite(v) ? v : fallback;
     }
     return fallback;
+}
+
+int Node::integer(const QString& name, int fallback, int low, int high) const {
+    return int(std::clamp(std::trunc(number(name, fallback)), double(low), double(high)));
 }
 
 bool Node::boolean(const QString& name, bool fallback) const {

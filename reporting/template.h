@@ -24,8 +24,10 @@ struct Node {
 
     bool has(const QString& name) const;
     QString text(const QString& name, const QString& fallback = {}) const;
-    // Numbers may carry a decimal comma ("22,67718").
+    // Numbers may carry a decimal comma ("22,67718"); one that is not finite counts as missing.
     double number(const QString& name, double fallback = 0) const;
+    // A whole number held within [low, high], so a hostile value cannot overflow or run away.
+    int integer(const QString& name, int fallback, int low, int high) const;
     bool boolean(const QString& name, bool fallback) const;
     void set(const QString& name, const QString& value);
     void remove(const QString& name);

@@ -61,7 +61,9 @@ TEST(Expression, MemoTexts) {
 
 TEST(Expression, ErrorsNameTheirCause) {
     for (const char* bad : {"[1 +]", "[Nezname(1)]", "[Copy('a')]", "[StrToFloat('x1')]", "[1 / 0]", "[StrToInt('1,5')]",
-                            "[EncodeDate(2024, 2, 30)]", "[Abs()]", "[IIF(1 = 0, 'a', 1 / 0)]"})
+                            "[EncodeDate(2024, 2, 30)]", "[Abs()]", "[IIF(1 = 0, 'a', 1 / 0)]",
+                            // numbers beyond any whole number a template means
+                            "[1e300 div 2]", "[5 mod 1e19]", "[IntToStr(1e20)]", "[Format('%d', [1e30])]", "[EncodeDate(1e300, 1, 1)]"})
         EXPECT_THROW(expand(QString::fromUtf8(bad)), ExpressionError) << bad;
     // Hostile depth is refused before it can exhaust the stack.
     for (const QString& deep : {"[" + QString("(").repeated(100000) + "1" + QString(")").repeated(100000) + "]",

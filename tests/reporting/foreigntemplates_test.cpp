@@ -245,6 +245,22 @@ TEST(HtmlText, WrapsAcrossStylesAndKeepsWhatIsNotATag) {
     EXPECT_TRUE(item.runs[0][1].style.bold);
 }
 
+// Numbers no designer writes: bounded, never cast into nonsense or a run that never ends.
+TEST_F(ForeignTemplates, HostileNumbersInATemplateStayBounded) {
+    const PreparedReport r = prepareReport(
+        parseTemplate(templateXml("<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"20\" RowCount=\"1e12\" Columns=\"1e300\" ColumnWidth=\"-1e300\">"
+                                  "<TfrxMemoView Name=\"M\" Width=\"inf\" Height=\"nan\" Frame.Typ=\"1e300\" Font.Height=\"-1e300\" Font.Style=\"-1e19\" "
+                                  "ParentFont=\"False\" Text=\"x\"/></TfrxMasterData>",
+                                  "Columns=\"1e300\" ColumnWidth=\"1e300\"")),
+        query("select 1"));
+    qsizetype items = 0;
+    for (const PreparedPage& p : r.pages) items += p.items.size();
+    EXPECT_EQ(items, 10000) << "RowCount held at ten thousand rows";
+    const PreparedItem& first = r.pages.at(0).items.at(0);
+    EXPECT_EQ(first.frame.lines, 15);
+    EXPECT_LE(first.style.pointSize, 1000);
+}
+
 TEST(PictureFit, StretchCentreAndKeepAspect) {
     const struct {
         bool stretched, keepAspect, center;
