@@ -17,6 +17,7 @@ db::ConnectionSettings StartupSettings::connectionSettings() const {
     s.user = user;
     s.password = password;
     s.database = QStringLiteral("velmo");
+    s.fallbacks = fallbacks;
     return s;
 }
 
@@ -31,6 +32,14 @@ StartupSettings readStartupSettings(const QString& iniPath) {
     s.user = ini.readString(section, QStringLiteral("User"), s.user);
     s.password = ini.readString(section, QStringLiteral("Password"), s.password);
     s.port = ini.readInteger(section, QStringLiteral("SQLport"), s.port);
+    for (const QString& item : ini.readString(section, QStringLiteral("DalsiIP"), QString()).split(u',', Qt::SkipEmptyParts)) {
+        const QString server = item.trimmed();
+        const qsizetype colon = server.lastIndexOf(u':');
+        bool numeric = false;
+        const int port = colon > 0 ? server.mid(colon + 1).toInt(&numeric) : 0;
+        if (numeric) s.fallbacks.append({server.left(colon), port});
+        else if (!server.isEmpty()) s.fallbacks.append({server, s.port});
+    }
     s.workstation = ini.readString(section, QStringLiteral("CisloPC"), s.workstation);
     s.costCentre = ini.readString(section, QStringLiteral("Stredisko"), s.costCentre);
     s.centrumMode = ini.readString(section, QStringLiteral("centrum"), s.centrumMode);

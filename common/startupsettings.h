@@ -13,6 +13,9 @@ struct StartupSettings {
     QString user = QStringLiteral("root");      // User
     QString password;                           // Password
     int port = 3306;                            // SQLport
+    // DalsiIP: further servers with the same data (a cluster's other nodes), tried in order
+    // when IP cannot be reached: "host[:port]" separated by commas; without a port, SQLport.
+    QList<db::Server> fallbacks;
     QString workstation = QStringLiteral("00"); // CisloPC, part of every scratch table name
     QString costCentre = QStringLiteral("777"); // Stredisko
     QString centrumMode = QStringLiteral("N");  // centrum: "A" enables cost-centre switching

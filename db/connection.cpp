@@ -12,8 +12,10 @@
 #include <QStringList>
 #include <QSysInfo>
 #include <errmsg.h>
+#include <mysqld_error.h>
 #include <mysql.h>
 #include <poll.h>
+#include <tuple>
 
 namespace dorvik::db {
 namespace {
@@ -22,9 +24,17 @@ namespace {
 // (restart, kill, timeout) is opened again instead of failing the user's command.
 constexpr qint64 idleCheckMs = 1000;
 
+// A Galera node outside the cluster's primary component: "WSREP has not yet prepared node".
+constexpr unsigned NodeNotReady = 1047;
+
 bool isConnectionLost(unsigned code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONNECTION_ERROR
            || code == CR_CONN_HOST_ERROR;
+}
+
+// Another server may serve where this one cannot.
+bool isUnreachable(unsigned code) {
+    return code == CR_UNKNOWN_HOST || code == NodeNotReady || code == ER_SERVER_SHUTDOWN;
 }
 
 // A statement that changes nothing when it runs twice.
@@ -77,6 +87,22 @@ Connection::~Connection() {
 void Connection::open() {
     close();
     if (!refusal_.isEmpty()) throw WorkstationInUse(refusal_);
+    const QList<Server> servers = QList<Server>{{settings_.host, settings_.port}} + settings_.fallbacks;
+    for (qsizetype i = 0;; ++i) {
+        try {
+            connectTo(servers[i]);
+            break;
+        } catch (const WorkstationInUse&) {
+            throw;
+        } catch (const DbError& e) {
+            close();
+            if (i + 1 == servers.size() || !(isConnectionLost(e.code()) || isUnreachable(e.code()))) throw;
+        }
+    }
+    if (!workstation_.isEmpty()) claimOnServer();
+}
+
+void Connection::connectTo(const Server& server) {
     MYSQL* m = mysql_init(nullptr);
     if (!m) throw DbError(QStringLiteral("Out of memory"), CR_OUT_OF_MEMORY, QString());
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "cp1250");
@@ -87,12 +113,12 @@ void Connection::open() {
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-    const QByteArray host = toCp1250(settings_.host);
+    const QByteArray host = toCp1250(server.host);
     const QByteArray user = toCp1250(settings_.user);
     const QByteArray password = toCp1250(settings_.password);
     const QByteArray database = toCp1250(settings_.database);
     if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(), database.constData(),
-                            unsigned(settings_.port), nullptr, CLIENT_MULTI_RESULTS | CLIENT_COMPRESS)) {
+                            unsigned(server.port), nullptr, CLIENT_MULTI_RESULTS | CLIENT_COMPRESS)) {
         const DbError error(fromCp1250(QByteArray(mysql_error(m))), mysql_errno(m), QString());
         mysql_close(m);
         throw error;
@@ -102,7 +128,16 @@ void Connection::open() {
     lastUsedMs_ = QDateTime::currentMSecsSinceEpoch();
     const ResultSet mode = query(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
     execute(QStringLiteral("SET SESSION sql_mode = ") + sqlQuoted(sessionSqlMode(mode.text(0, 0))));
-    if (!workstation_.isEmpty()) claimOnServer();
+    if (query(QStringLiteral("SHOW VARIABLES LIKE 'wsrep_on'")).text(0, 1).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
+        // A node cut off from the cluster's majority refuses to serve; the next server may.
+        const ResultSet ready = query(QStringLiteral("SHOW STATUS LIKE 'wsrep_ready'"));
+        if (ready.rowCount() == 0 || ready.text(0, 1).compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0)
+            throw DbError(QStringLiteral("The cluster node %1:%2 is not ready").arg(server.host).arg(server.port),
+                          NodeNotReady, QString());
+        execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    }
+    if (server_ != server && !server_.host.isEmpty()) ++serverChanges_;
+    server_ = server;
 }
 
 void Connection::close() {
@@ -112,15 +147,42 @@ void Connection::close() {
 
 void Connection::claimWorkstation(const QString& workstation) {
     workstation_ = workstation;
-    QString host = settings_.host;
+    // The copies of this machine on one database meet in one file, whichever of a cluster's
+    // servers their settings name first.
+    Server named{settings_.host, settings_.port};
+    for (const Server& s : settings_.fallbacks)
+        if (std::tie(s.host, s.port) < std::tie(named.host, named.port)) named = s;
+    QString host = named.host;
     host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]")), QStringLiteral("_"));
     workstationFile_ = std::make_unique<QLockFile>(
-        QDir::temp().filePath(QStringLiteral("dorvik-%1-%2-%3.lock").arg(host).arg(settings_.port).arg(workstation)));
+        QDir::temp().filePath(QStringLiteral("dorvik-%1-%2-%3.lock").arg(host).arg(named.port).arg(workstation)));
     // Only a live copy holds the file; one that crashed or lost power left a stale one behind.
     workstationFile_->setStaleLockTime(0);
     if (!workstationFile_->tryLock(0)) throw WorkstationInUse(inUseText(workstation));
     if (mysql_) claimOnServer();
 }
+
+namespace {
+
+enum class Holder { None, Leftover, Other };
+
+// Who holds the workstation number on the server `c` is connected to. The holder is a leftover
+// of this machine (this copy's own dropped connection, or a copy that crashed or lost power,
+// which the server has not noticed yet) when it also holds this machine's lock: this machine
+// has no other live copy, the lock file says so. A leftover is ended.
+Holder numberHolder(Connection& c, const QString& number, const QString& machine) {
+    const ResultSet holder = c.query(QStringLiteral("SELECT IS_USED_LOCK(%1), IS_USED_LOCK(%2)").arg(number, machine));
+    if (holder.isNull(0, 0)) return Holder::None;
+    if (holder.isNull(0, 1) || holder.integer(0, 0) != holder.integer(0, 1)) return Holder::Other;
+    try {
+        c.execute(QStringLiteral("KILL CONNECTION %1").arg(holder.integer(0, 0)));
+    } catch (const DbError&) {
+        // Not ours to end: it holds the number, and this copy stays off it.
+    }
+    return Holder::Leftover;
+}
+
+} // namespace
 
 void Connection::claimOnServer() {
     const QStringList names = workstationLockNames(workstation_);
@@ -130,27 +192,43 @@ void Connection::claimOnServer() {
         const ResultSet r = query(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(name).arg(seconds));
         return !r.isNull(0, 0) && r.integer(0, 0) == 1;
     };
-    if (!granted(number, 0)) {
-        // The holder is a leftover of this machine (this copy's own dropped connection, or a
-        // copy that crashed or lost power, which the server has not noticed yet) when it also
-        // holds this machine's lock: this machine has no other live copy, the file says so.
-        const ResultSet holder = query(QStringLiteral("SELECT IS_USED_LOCK(%1), IS_USED_LOCK(%2)").arg(number, machine));
-        const bool leftover = !holder.isNull(0, 0) && !holder.isNull(0, 1) && holder.integer(0, 0) == holder.integer(0, 1);
-        if (leftover) {
-            try {
-                execute(QStringLiteral("KILL CONNECTION %1").arg(holder.integer(0, 0)));
-            } catch (const DbError&) {
-                // Not ours to end: it holds the number, and this copy stays off it.
-            }
-        }
-        if (!leftover || !granted(number, 5)) {
-            refusal_ = claimed_ ? takenMeanwhileText(workstation_) : inUseText(workstation_);
-            close();
-            throw WorkstationInUse(refusal_);
-        }
-    }
+    if (!granted(number, 0) && (numberHolder(*this, number, machine) != Holder::Leftover || !granted(number, 5)))
+        refuseWorkstation();
     granted(machine, 5);
+    // Named locks are a server's own: on a cluster, a copy on another node holds the number
+    // there. Taken here first and looked for there second, two copies starting at once on two
+    // nodes cannot both miss each other.
+    for (const Server& other : QList<Server>{{settings_.host, settings_.port}} + settings_.fallbacks) {
+        if (other == server_) continue;
+        Connection peer;
+        ConnectionSettings peerSettings = settings_;
+        peerSettings.host = other.host;
+        peerSettings.port = other.port;
+        peerSettings.fallbacks.clear();
+        peer.setSettings(peerSettings);
+        try {
+            peer.open();
+        } catch (const DbError&) {
+            continue; // a server that is down holds no live copy's number
+        }
+        if (numberHolder(peer, number, machine) == Holder::Other) refuseWorkstation();
+    }
     claimed_ = true;
+}
+
+void Connection::refuseWorkstation() {
+    refusal_ = claimed_ ? takenMeanwhileText(workstation_) : inUseText(workstation_);
+    close();
+    throw WorkstationInUse(refusal_);
+}
+
+void SameServer::require() const {
+    if (connection_->serverChanges() == changes_) return;
+    const Server& now = connection_->server();
+    throw ServerChanged(QStringLiteral("Spojení s databází bylo obnoveno na jiném serveru (%1:%2), kde rozpracovaná "
+                                       "data tohoto okna nejsou. Nic nebylo zapsáno; zavřete okno a začněte znovu.")
+                            .arg(now.host)
+                            .arg(now.port));
 }
 
 bool Connection::inTransaction() const {

@@ -3,6 +3,7 @@
 #include "db/dberror.h"
 #include "db/resultset.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -11,9 +12,19 @@ struct st_mysql;
 
 namespace dorvik::db {
 
+// A database server: a cluster node, or the one server.
+struct Server {
+    QString host;
+    int port = 3306;
+    bool operator==(const Server&) const = default;
+};
+
 struct ConnectionSettings {
     QString host = QStringLiteral("localhost");
     int port = 3306;
+    // Further servers holding the same data (the other nodes of a Galera cluster), tried in
+    // order when none before them can be reached or serve.
+    QList<Server> fallbacks;
     QString user = QStringLiteral("root");
     QString password;
     QString database = QStringLiteral("velmo");
@@ -35,6 +46,11 @@ struct ConnectionSettings {
 // have run is never sent twice, since an insert would be doubled. Nothing is reopened inside
 // a transaction or after the first statement of a batch: the server has rolled that work
 // back, so it must fail as a whole.
+//
+// Opening tries the first server, then the fallbacks in order, and takes the first that
+// answers and, as a cluster node, is ready to serve. On a Galera node the session waits for
+// the writes other nodes committed before each read (wsrep_sync_wait), so a workstation
+// reads what the others wrote whichever node it is connected to.
 //
 // Text that cp1250 cannot hold is refused before anything is sent, never stored as "?".
 class Connection {
@@ -63,6 +79,11 @@ public:
     // Runs one statement and returns its whole result (empty for statements without one).
     ResultSet query(const QString& sql);
 
+    // The server the connection is open on, and how often it has been opened again on
+    // another server than before (the scratch tables stay behind on the first; SameServer).
+    const Server& server() const { return server_; }
+    quint64 serverChanges() const { return serverChanges_; }
+
     quint64 affectedRows() const { return affectedRows_; }
     quint64 lastInsertId() const { return lastInsertId_; }
     bool inTransaction() const;
@@ -83,8 +104,10 @@ public:
 
 private:
     void ensureOpen();
+    void connectTo(const Server& server);
     bool linkClosed() const;
     void claimOnServer();
+    [[noreturn]] void refuseWorkstation();
     st_mysql* run(const QString& sql);
     [[noreturn]] void fail(const QString& sql);
 
@@ -94,6 +117,8 @@ private:
     bool claimed_ = false;
     QString refusal_; // set when another copy took the workstation number
     st_mysql* mysql_ = nullptr;
+    Server server_;
+    quint64 serverChanges_ = 0;
     quint64 affectedRows_ = 0;
     quint64 lastInsertId_ = 0;
     int batchDepth_ = 0;
@@ -104,6 +129,28 @@ private:
 class WorkstationInUse : public DbError {
 public:
     explicit WorkstationInUse(const QString& message) : DbError(message, 0, QString()) {}
+};
+
+// The scratch tables (MyISAM) stay on the server they were written on: a cluster does not
+// replicate them, and the other nodes have them empty or not at all. A window that keeps
+// work in them takes this when it writes them; require() raises ServerChanged when the
+// connection has been opened again on another server since, so the window writes nothing.
+class SameServer {
+public:
+    explicit SameServer(const Connection& connection)
+        : connection_(&connection), changes_(connection.serverChanges()) {}
+    void require() const;
+    // The window wrote its scratch tables again, on the current server.
+    void renew() { changes_ = connection_->serverChanges(); }
+
+private:
+    const Connection* connection_;
+    quint64 changes_;
+};
+
+class ServerChanged : public DbError {
+public:
+    explicit ServerChanged(const QString& message) : DbError(message, 0, QString()) {}
 };
 
 // The two server locks a running copy holds: the workstation number's, and the one that

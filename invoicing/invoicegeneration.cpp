@@ -2,6 +2,7 @@
 
 #include "common/startupsettings.h"
 #include "common/tracefile.h"
+#include "db/conflict.h"
 #include "db/connection.h"
 #include "db/dberror.h"
 #include "db/editabletable.h"
@@ -14,40 +15,6 @@
 namespace dorvik::invoicing {
 
 namespace {
-
-// Another workstation numbering the same centre holds the lock only for one invoice.
-constexpr int lockWaitSeconds = 30;
-
-class NumberingLock {
-public:
-    NumberingLock(db::Connection& connection, const QString& centre)
-        : connection_(connection), name_(db::sqlQuoted(numberingLockName(centre))) {
-        const db::ResultSet r = connection_.query(QStringLiteral("SELECT GET_LOCK(%1, %2)").arg(name_).arg(lockWaitSeconds));
-        if (r.isNull(0, 0) || r.integer(0, 0) != 1)
-            throw InvoiceRefused(QStringLiteral("Číslování faktur střediska %1 drží jiná stanice. Zkuste to za chvíli znovu.")
-                                     .arg(centre));
-    }
-    ~NumberingLock() {
-        try {
-            connection_.execute(QStringLiteral("DO RELEASE_LOCK(%1)").arg(name_));
-        } catch (const db::DbError&) {
-            // A dropped connection has released it already.
-        }
-    }
-    // A reconnect in between would have dropped the lock silently; the script itself
-    // never reconnects, so checking right before it is enough.
-    void confirmHeld() {
-        const db::ResultSet r = connection_.query(QStringLiteral("SELECT IS_USED_LOCK(%1) = CONNECTION_ID()").arg(name_));
-        if (r.isNull(0, 0) || r.integer(0, 0) != 1)
-            throw db::DbError(QStringLiteral("The invoice numbering lock was lost with the connection."), 0, QString());
-    }
-    NumberingLock(const NumberingLock&) = delete;
-    NumberingLock& operator=(const NumberingLock&) = delete;
-
-private:
-    db::Connection& connection_;
-    QString name_;
-};
 
 qint64 takeNumber(db::Connection& connection, const InvoiceRequest& request) {
     const QString& centre = request.document.centre;
@@ -113,15 +80,11 @@ void appendRows(db::Connection& connection, const QString& scratch, const QList<
     }
 }
 
-} // namespace
-
-qint64 generateInvoice(db::Connection& connection, const InvoiceRequest& request) {
+// One try: builds the rows of invoice `number` in the scratch table and writes them with the
+// document's mark in one transaction. That transaction first claims the centre's series, so
+// no other invoice of the series commits meanwhile, and finds a new number still free.
+void writeInvoice(db::Connection& connection, const InvoiceRequest& request, qint64 number, const db::SameServer& server) {
     const QString& centre = request.document.centre;
-    if (request.existingNumber <= 0)
-        if (const auto refusal = costCentreRefusal(centre)) throw InvoiceRefused(*refusal);
-    NumberingLock lock(connection, centre);
-    const qint64 number = request.existingNumber > 0 ? request.existingNumber : takeNumber(connection, request);
-
     const VatRates rates = vatRatesForYear(request.plneni.year());
     const QString scratch = db::scratchTable(request.workstation, QStringLiteral("fakt"));
     for (const QString& sql : scratchTableSql(scratch)) connection.execute(sql);
@@ -136,8 +99,14 @@ qint64 generateInvoice(db::Connection& connection, const InvoiceRequest& request
                                request.uhrada};
     appendRows(connection, scratch, rows, header, request.document, invoiceSums(rows, rates));
 
-    lock.confirmHeld();
     const auto documentAsRead = [&] {
+        // The scratch rows are on the server the connection was on when they were written.
+        server.require();
+        db::claimSeries(connection, numberingSeries(centre));
+        if (request.existingNumber <= 0) {
+            const db::ResultSet highest = connection.query(highestInvoiceSql(centre, number - 1));
+            if (highest.rowCount() > 0) throw db::NumberTaken(number);
+        }
         // One document, one invoice: another workstation may have invoiced it since the window opened.
         const db::ResultSet mark = connection.query(invoiceMarkSql(request.documentText));
         const QString current = mark.rowCount() > 0 ? mark.text(0, 0).trimmed() : QString();
@@ -166,6 +135,23 @@ qint64 generateInvoice(db::Connection& connection, const InvoiceRequest& request
             throw db::NotStored(QStringLiteral("Spojení se serverem se přerušilo při potvrzení faktury. Faktura nebyla "
                                                "vytvořena; vytvořte ji znovu."));
     }
+}
+
+} // namespace
+
+qint64 generateInvoice(db::Connection& connection, const InvoiceRequest& request) {
+    const QString& centre = request.document.centre;
+    const bool fresh = request.existingNumber <= 0;
+    if (fresh)
+        if (const auto refusal = costCentreRefusal(centre)) throw InvoiceRefused(*refusal);
+    const db::SameServer server(connection);
+    qint64 number = 0;
+    db::retryConflicts(
+        [&] {
+            number = fresh ? takeNumber(connection, request) : request.existingNumber;
+            writeInvoice(connection, request, number, server);
+        },
+        db::isNumberTaken);
     return number;
 }
 

@@ -34,11 +34,14 @@ private:
 };
 
 // Numbers the invoice (or keeps the existing number), builds its rows in the scratch table
-// and writes them with the document's mark in one transaction. The centre's numbering
-// stays locked from reading the highest number to the commit, so two workstations never
-// take the same number. Inside the transaction the document is read with a lock: one that
-// already has another invoice, or that changed since its lines were read, gets none
-// (InvoiceRefused). A commit whose answer was lost is settled by the stored invoice: not
+// and writes them with the document's mark in one transaction. That transaction claims the
+// centre's series first and refuses a new number another workstation used meanwhile; then
+// the whole invoice is numbered and built again, as it is when a cluster's conflict or a
+// deadlock ended it (db::retryConflicts), so two workstations never take one number and no
+// half-written invoice remains. Inside the transaction the document is read with a lock: one
+// that already has another invoice, or that changed since its lines were read, gets none
+// (InvoiceRefused). A connection opened again on another server meanwhile writes nothing
+// (db::ServerChanged). A commit whose answer was lost is settled by the stored invoice: not
 // there, db::NotStored. Returns the invoice number.
 qint64 generateInvoice(db::Connection& connection, const InvoiceRequest& request);
 

@@ -40,8 +40,8 @@ QString seriesText(qint64 number) {
     return QString::number(number / 1000);
 }
 
-QString numberingLockName(const QString& centre) {
-    return QStringLiteral("velmo.fakt.") + centre;
+QString numberingSeries(const QString& centre) {
+    return QStringLiteral("fakt.") + centre;
 }
 
 } // namespace dorvik::invoicing

@@ -28,8 +28,8 @@ bool sequenceExhausted(qint64 number);
 QString sequenceText(qint64 number);
 QString seriesText(qint64 number);
 
-// The named server lock that one workstation holds on a centre's invoice numbering from
-// reading the highest number until its invoice is committed.
-QString numberingLockName(const QString& centre);
+// The series (db::claimSeries) that the transaction writing an invoice of a centre claims
+// before it finds its number still free.
+QString numberingSeries(const QString& centre);
 
 } // namespace dorvik::invoicing

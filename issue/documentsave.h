@@ -6,6 +6,7 @@
 
 namespace dorvik::db {
 class Connection;
+class SameServer;
 }
 
 namespace dorvik::issue {
@@ -20,6 +21,7 @@ struct SaveRequest {
     bool internal = false;
     QString terminalKey;        // the imported terminal list, empty when none
     QByteArray copied;          // a correction: copiedDocumentStamp taken when the editor copied it
+    const db::SameServer* server = nullptr; // taken when the editor wrote its scratch tables
 };
 
 struct SaveResult {
@@ -28,20 +30,19 @@ struct SaveResult {
     bool answerLost = false;
 };
 
-// How often a save is tried when another workstation took its number first, or when the
-// server rolled it back to end a deadlock with another workstation's save.
-inline constexpr int SaveAttempts = 5;
-
 // The stamp of the document as the editor's scratch tables hold it, taken right after they
 // were copied from the stored document; a correction's save compares it with the stored one.
 QByteArray copiedDocumentStamp(db::Connection& connection, const QString& workstation);
 
 // Numbers a new document (highest number of its series above the base, plus one) and
 // writes header and lines in one transaction, deleting the imported terminal list there too.
-// The series stays locked from reading the highest number to the commit; a batch that still
-// fails on a duplicate number is rolled back, numbered afresh and sent again; one ended by a
-// deadlock is sent again as it is. `numbered` hears
-// every number given to the header.
+// A batch that fails because another workstation took the number first (a duplicate key on
+// one server, a conflict at commit on a cluster) or that the server ended for a deadlock is
+// rolled back, numbered afresh and sent again (db::retryConflicts). `numbered` hears every
+// number given to the header. The transaction refuses to go on (db::ServerChanged, or an error
+// naming the scratch header) when the connection was opened again on another server of a
+// cluster since the editor wrote its scratch tables, or the scratch header does not hold its
+// one row: a correction never deletes the stored document without writing it back.
 //
 // A correction first reads the stored document with a lock inside the transaction: if it is
 // no longer what the editor copied, nothing is written and db::ChangedMeanwhile is raised.

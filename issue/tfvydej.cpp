@@ -417,6 +417,8 @@ void TFvydej::FormShow() {
         DBEdit12->hide();
     }
     db::runScript(context_.connection, stockSnapshotBatch(pc, context_.costCentre));
+    // The scratch tables are on this server from here on.
+    server_.emplace(context_.connection);
     setHeaderKeys(true);
     if (mode_ == u'O')
         PripravOprava();
@@ -849,7 +851,8 @@ void TFvydej::Button9Click() {
     }
     // The tables are closed while the batch runs; a failed save leaves them so.
     linesModel_->setResult({});
-    SaveRequest request{context_.workstation(), context_.costCentre, mode_, number_, internal_, terminalKey_, copied_};
+    SaveRequest request{context_.workstation(), context_.costCentre, mode_,   number_,
+                        internal_,              terminalKey_,        copied_, server_ ? &*server_ : nullptr};
     const qint64 before = number_;
     SaveResult saved;
     try {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <optional>
 
 class QDateEdit;
 class QFrame;
@@ -108,6 +109,7 @@ private:
     EditorPickers pickers_;
     QString terminalKey_;
     QByteArray copied_; // a correction: the stamp of the document as it was copied
+    std::optional<db::SameServer> server_; // where the scratch tables are
     bool shown_ = false;
     bool closed_ = false;
     bool inExit_ = false;

@@ -5,6 +5,7 @@
 #include "common/gridview.h"
 #include "common/progresswindow.h"
 #include "common/routines.h"
+#include "db/conflict.h"
 #include "db/dberror.h"
 #include "db/transaction.h"
 #include "pickers/tfnabadres.h"
@@ -248,6 +249,7 @@ void CopyEditWindow::ButtonOpravitClick() {
 }
 
 void CopyEditWindow::openScratch() {
+    server_.emplace(connection_);
     scratch_.open();
     if (scratch_.rowCount() == 0) {
         // Another workstation deleted the row meanwhile: the list shows it is gone.
@@ -314,14 +316,24 @@ void CopyEditWindow::Button4Click() {
     typedNumbers_.clear();
     const qint64 id = scratch_.rows().integer(0, QStringLiteral("id"));
     qint64 written = id;
-    {
+    bool stored = false;
+    // Two workstations writing the row at once: the one the server turns back writes it again,
+    // over the other's, as it would have one after the other.
+    db::retryConflicts([&] {
         db::Transaction transaction(connection_);
+        // The scratch copy is on the server it was made on: elsewhere the row would be deleted
+        // and nothing written back.
+        if (server_) server_->require();
         connection_.execute(deleteStatement(setup_.table, id));
         connection_.execute(insertStatement(setup_.table, workstation_));
+        if (connection_.affectedRows() != 1)
+            throw db::DbError(QStringLiteral("Rozpracovaný záznam na serveru chybí. Nic nebylo zapsáno."), 0, scratch_.table());
         if (id == 0) written = qint64(connection_.lastInsertId());
         if (!afterInsert(scratch_.rows(), written)) return;
         transaction.commit();
-    }
+        stored = true;
+    });
+    if (!stored) return;
     closePanel();
     loadList(written);
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QList>
 #include <QSet>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -125,6 +126,7 @@ private:
 
     pickers::TFnabadres* addresses_;
     db::EditableTable scratch_;
+    std::optional<db::SameServer> server_; // where the scratch copy was made
     QList<Field> fields_;
     QSet<QString> typedNumbers_;
     QGridLayout* fieldGrid_;

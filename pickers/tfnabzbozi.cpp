@@ -4,6 +4,7 @@
 #include "common/errordisplay.h"
 #include "common/gridview.h"
 #include "common/progresswindow.h"
+#include "db/conflict.h"
 #include "pickers/tfhistorie.h"
 
 #include <QCheckBox>
@@ -95,7 +96,7 @@ void TFnabzbozi::load() {
 
 void TFnabzbozi::suiButton1Click() {
     common::BusyCursor busy;
-    connection_.execute(QStringLiteral("call seznam_stav()"));
+    db::executeWhole(connection_, QStringLiteral("call seznam_stav()"));
     if (!loaded_) return;
     // Re-read and come back to the same item; the row's position may have moved.
     const bool hasId = model_->result().columnIndex(QStringLiteral("id")) >= 0;

@@ -1,5 +1,7 @@
 #include "receipts/tfodpis.h"
 
+#include "db/conflict.h"
+
 #include "common/errordisplay.h"
 #include "common/tracefile.h"
 #include "db/connection.h"
@@ -82,7 +84,8 @@ void TFodpis::odpisUctenky() {
         QCoreApplication::processEvents();
         const QString call = writeOffCall(lines.text(row, 0), lines.text(row, 1), lines.number(row, 2), lines.integer(row, 3));
         common::writeTrace(QStringLiteral("a1.txt"), call);
-        context_.connection.execute(call);
+        // The procedure books a line once: run again after a conflict, it finds what is done.
+        db::executeWhole(context_.connection, call);
     }
     QCoreApplication::processEvents();
 }

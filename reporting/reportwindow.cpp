@@ -3,6 +3,7 @@
 #include "common/dateedit.h"
 #include "common/errordisplay.h"
 #include "common/formstorage.h"
+#include "db/conflict.h"
 #include "db/connection.h"
 #include "db/scratchtable.h"
 
@@ -139,7 +140,12 @@ QString ReportWindow::scratch(const QString& suffix) const {
 
 void ReportWindow::run(const std::function<void()>& body) {
     RunFlag flag(running_);
+    server_.emplace(context_.connection);
     body();
+}
+
+void ReportWindow::requireSameServer() const {
+    if (server_) server_->require();
 }
 
 void ReportWindow::showProgress(int position) {
@@ -151,7 +157,10 @@ void ReportWindow::showProgress(int position) {
 }
 
 void ReportWindow::step(const QString& sql, int position) {
-    context_.connection.execute(sql);
+    // Each step is a write of its own (a statement, or the stock recalculation's procedure).
+    db::executeWhole(context_.connection, sql);
+    // Opened again on another server, the run's earlier tables are not there.
+    requireSameServer();
     showProgress(position);
 }
 
@@ -165,6 +174,7 @@ void ReportWindow::runSteps(const QList<ReportStep>& steps) {
 const db::ResultSet& ReportWindow::openResult(const QString& sql) {
     result_ = db::ResultSet();
     result_ = context_.connection.query(sql);
+    requireSameServer();
     showProgress(100);
     if (setup_.progressBar) Label5->show();
     QCoreApplication::processEvents();

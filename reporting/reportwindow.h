@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/registercontext.h"
+#include "db/connection.h"
 #include "db/resultset.h"
 #include "reporting/reportrunner.h"
 #include "reporting/reportstep.h"
@@ -9,6 +10,7 @@
 #include <QPair>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QDateEdit;
@@ -72,6 +74,9 @@ protected:
 
     // Runs `body` as one run: Button1 and Button2 are inert meanwhile; errors propagate.
     void run(const std::function<void()>& body);
+    // Raises db::ServerChanged when the connection was opened again on another server since
+    // the last run began: the run's scratch tables are not there (a cluster's other node).
+    void requireSameServer() const;
     // Shows the bar at `position` (a negative one leaves it) and lets the window repaint.
     void showProgress(int position);
     // One statement, then the bar at `position`.
@@ -108,6 +113,7 @@ private:
     QLayout* buttons_;
     ReportRunner report_;
     db::ResultSet result_;
+    std::optional<db::SameServer> server_;
     bool running_ = false;
     bool shown_ = false;
 };

@@ -1,6 +1,7 @@
 #include "reports/tfsest5.h"
 
 #include "common/errordisplay.h"
+#include "db/conflict.h"
 #include "db/connection.h"
 #include "db/scriptrunner.h"
 
@@ -82,7 +83,10 @@ void TFsest5::Button1Click() {
 }
 
 void TFsest5::suiButton1Click() {
-    db::runScript(connection(), inventoryArchiving(context_.workstation()));
+    // The counts to archive are the last run's scratch tables, on the server of that run.
+    db::retryConflicts([this] {
+        db::runScript(connection(), inventoryArchiving(context_.workstation()), [this] { requireSameServer(); });
+    });
     suiButton1->setEnabled(false);
 }
 

@@ -30,7 +30,7 @@ DROP PROCEDURE IF EXISTS uctenky_odpis;
 
 DROP TABLE IF EXISTS dl, dlrad, fakt, adresar, zakazky, zakarty, dlterm,
   seznam, seznamean, strediska, prijem, prirad, uctenky, uctenkynakl,
-  sklinv, sklinvarch, velmo, skupiny;
+  sklinv, sklinvarch, velmo, skupiny, cislovani;
 
 -- Issue document headers.  Numbers: delivery notes (VNITRO = 0) and internal
 -- issue slips (VNITRO = 1) of a cost centre form two series; the editor takes
@@ -416,6 +416,17 @@ CREATE TABLE velmo (
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE cp1250_general_ci;
 
 INSERT INTO velmo (id, uzavreneuo) VALUES (1, '202510');
+
+-- Numbering of invoices: the transaction that writes an invoice first writes the row of its
+-- series (RADA, e.g. 'fakt.11'), then reads the series' highest number.  Two workstations
+-- numbering one series therefore never commit at once: on one server the second waits for
+-- the row, on a Galera cluster the second fails its commit with a conflict (1213) and is
+-- numbered again.  ZAPISU counts the writes; nothing reads it.
+CREATE TABLE cislovani (
+  RADA        VARCHAR(40)  NOT NULL,
+  ZAPISU      BIGINT       NOT NULL DEFAULT 0,
+  PRIMARY KEY (RADA)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE cp1250_general_ci;
 
 -- Item groups (seznam.SKUPINA) in display order.
 CREATE TABLE skupiny (

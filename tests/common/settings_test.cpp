@@ -115,6 +115,14 @@ TEST_F(StartupSettingsTest, IntegersThatAreNotIntegersGiveTheDefault) {
     EXPECT_EQ(readStartupSettings(ini("[LogON]\nTerminal=32768\n")).terminal, -32768);
 }
 
+TEST_F(StartupSettingsTest, FurtherServersAreTriedAfterTheFirstWithItsPortUnlessTheyNameOne) {
+    EXPECT_TRUE(readStartupSettings(ini("[LogON]\nIP=10.0.0.1\n")).connectionSettings().fallbacks.isEmpty());
+    const StartupSettings s = readStartupSettings(ini("[LogON]\nIP=10.0.0.1\nSQLport=3307\nDalsiIP= 10.0.0.2:3308 , node3,\n"));
+    const QList<db::Server> expected{{"10.0.0.2", 3308}, {"node3", 3307}};
+    EXPECT_EQ(s.connectionSettings().fallbacks, expected);
+    EXPECT_EQ(s.connectionSettings().host, "10.0.0.1");
+}
+
 TEST_F(StartupSettingsTest, Cp1250AndUtf8Files) {
     const QString user = QString::fromUtf8("Šťastný");
     const QByteArray utf8 = QString::fromUtf8("[LogON]\r\nUser=Šťastný\r\nStredisko=Plzeň\r\n").toUtf8();

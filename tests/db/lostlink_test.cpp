@@ -226,3 +226,36 @@ TEST_F(WorkstationClaimTest, AfterADropTheNumberIsTakenAgainOrTheCopyStops) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LostLinkTest, AServerThatCannotBeReachedIsLeftForTheNextAndTheScratchGuardTellsTheMove) {
+    auto proxy = std::make_unique<test::LoopbackProxy>(test::testServerSettings().port);
+    db::ConnectionSettings settings = through(*proxy);
+    const db::Server direct{QStringLiteral("127.0.0.1"), test::testServerSettings().port};
+    settings.fallbacks = {direct};
+    db::Connection c;
+    c.setSettings(settings);
+    c.open();
+    EXPECT_EQ(c.server().port, proxy->port());
+    const db::SameServer scratch(c);
+    EXPECT_NO_THROW(scratch.require());
+
+    // The first server goes away: the next command opens the connection on the further one.
+    proxy.reset();
+    EXPECT_EQ(c.query("SELECT 1").integer(0, 0), 1);
+    EXPECT_EQ(c.server(), direct);
+    EXPECT_EQ(c.serverChanges(), 1u);
+    EXPECT_THROW(scratch.require(), db::ServerChanged);
+
+    // A connection that starts with the first server down goes to the further one at once.
+    db::ConnectionSettings down = settings;
+    down.port = 1;
+    db::Connection fresh;
+    fresh.setSettings(down);
+    fresh.open();
+    EXPECT_EQ(fresh.server(), direct);
+    EXPECT_EQ(fresh.serverChanges(), 0u);
+}
+
+} // namespace

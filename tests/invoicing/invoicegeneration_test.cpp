@@ -254,22 +254,23 @@ struct Workstation {
     }
 };
 
-TEST_F(InvoicingTest, TheNumberIsReadOnlyOnceTheOtherWorkstationHasCommitted) {
+TEST_F(InvoicingTest, AWorkstationWaitsForTheSeriesAndTakesTheNextNumberOnceTheOtherHasCommitted) {
     addDocument(3261001, "2026-03-10");
     addLine(3261001, "Hřebík", 21, 10);
     Workstation second(requestFor(3261001, QDate(2026, 3, 12)));
     second.request.workstation = "02";
 
     // This connection stands for a workstation in the middle of writing 62611001.
-    exec("SELECT GET_LOCK('velmo.fakt.11', 10)");
+    exec("START TRANSACTION");
+    exec("INSERT INTO cislovani (RADA, ZAPISU) VALUES ('fakt.11', 1) ON DUPLICATE KEY UPDATE ZAPISU = ZAPISU + 1");
+    exec("INSERT INTO fakt (CFAKT, STREDISKO, TEXT) VALUES (62611001, '11', 'first workstation')");
     std::thread t = second.start();
     bool waiting = false;
     for (int i = 0; i < 100 && !waiting; ++i, QThread::msleep(20))
-        waiting = count("select count(*) from information_schema.processlist where info like 'SELECT GET_LOCK%'"
+        waiting = count("select count(*) from information_schema.processlist where info like 'INSERT INTO cislovani%'"
                         " and id <> connection_id()") > 0;
-    EXPECT_TRUE(waiting) << "the second workstation did not wait for the numbering";
-    exec("INSERT INTO fakt (CFAKT, STREDISKO, TEXT) VALUES (62611001, '11', 'first workstation')");
-    exec("DO RELEASE_LOCK('velmo.fakt.11')");
+    EXPECT_TRUE(waiting) << "the second workstation did not wait for the series";
+    exec("COMMIT");
     t.join();
 
     EXPECT_EQ(second.error, "");

@@ -1,11 +1,18 @@
 #include "support/dbfixture.h"
 
+#include <QStringList>
+#include <atomic>
+
 namespace dorvik::test {
 
 db::ConnectionSettings testServerSettings() {
     db::ConnectionSettings s;
     s.host = QStringLiteral("127.0.0.1");
     s.port = qEnvironmentVariableIntValue("DORVIK_TEST_PORT");
+    // On a cluster each connection goes to the next node: a test's workstations are spread.
+    static const QStringList nodes = qEnvironmentVariable("DORVIK_GALERA_PORTS").split(u',', Qt::SkipEmptyParts);
+    static std::atomic<int> next = 0;
+    if (!nodes.isEmpty()) s.port = nodes.at(next++ % nodes.size()).toInt();
     return s;
 }
 

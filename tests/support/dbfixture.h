@@ -7,7 +7,8 @@
 
 namespace dorvik::test {
 
-// Settings of the private test server (scripts/testdb); the port comes from DORVIK_TEST_PORT.
+// Settings of the private test server (scripts/testdb); the port comes from DORVIK_TEST_PORT,
+// or on a cluster from DORVIK_GALERA_PORTS, each call the next node's.
 db::ConnectionSettings testServerSettings();
 
 // A test against the real server: an open connection to velmo.

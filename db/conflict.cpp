@@ -1,0 +1,47 @@
+#include "db/conflict.h"
+
+#include "db/connection.h"
+#include "db/sqltext.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace dorvik::db {
+
+namespace {
+constexpr unsigned Deadlock = 1213;
+constexpr int firstPauseMs = 10;
+} // namespace
+
+bool isConflict(const DbError& error) {
+    return error.code() == Deadlock;
+}
+
+bool isNumberTaken(const DbError& error) {
+    return dynamic_cast<const NumberTaken*>(&error) != nullptr;
+}
+
+void retryConflicts(const std::function<void()>& work, const std::function<bool(const DbError&)>& again, int attempts) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            work();
+            return;
+        } catch (const DbError& e) {
+            if (attempt >= attempts || !(isConflict(e) || (again && again(e)))) throw;
+        }
+        const int ceiling = firstPauseMs << std::min(attempt - 1, 6);
+        QThread::msleep(ulong(QRandomGenerator::global()->bounded(ceiling / 2, ceiling + 1)));
+    }
+}
+
+void executeWhole(Connection& connection, const QString& sql) {
+    retryConflicts([&] { connection.execute(sql); });
+}
+
+void claimSeries(Connection& connection, const QString& series) {
+    connection.execute(QStringLiteral("INSERT INTO cislovani (RADA, ZAPISU) VALUES (%1, 1)"
+                                      " ON DUPLICATE KEY UPDATE ZAPISU = ZAPISU + 1")
+                           .arg(sqlQuoted(series)));
+}
+
+} // namespace dorvik::db
