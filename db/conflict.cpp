@@ -29,7 +29,7 @@ void retryConflicts(const std::function<void()>& work, const std::function<bool(
         } catch (const DbError& e) {
             if (attempt >= attempts || !(isConflict(e) || (again && again(e)))) throw;
         }
-        const int ceiling = firstPauseMs << std::min(attempt - 1, 6);
+        const int ceiling = firstPauseMs << std::min(attempt - 1, 3);
         QThread::msleep(ulong(QRandomGenerator::global()->bounded(ceiling / 2, ceiling + 1)));
     }
 }

@@ -13,8 +13,10 @@ class Connection;
 // commit or a write of another node that aborted it, both reported as error 1213.
 bool isConflict(const DbError& error);
 
-// How often one write is tried when conflicts keep ending it.
-inline constexpr int ConflictAttempts = 8;
+// How often one write is tried when conflicts keep ending it. Workstations saving one series
+// on three nodes at full speed need this many now and then: each node's next save races the
+// other nodes' and one of them wins each round.
+inline constexpr int ConflictAttempts = 20;
 
 // Runs `work`, one whole write from reading what it needs (its number included) to its commit,
 // and runs it again from the start while it fails with a conflict, or with an error `again`

@@ -30,15 +30,18 @@ void requireScratchHeader(db::Connection& connection, const QString& workstation
                           0, table);
 }
 
-// Runs the batch; a commit whose answer was lost is settled by the stored document.
-bool runSave(db::Connection& connection, const SaveRequest& request, qint64 n, const std::function<void()>& check) {
+// Runs the batch; `inTransaction` runs right after it opened (a new document is numbered
+// there). A commit whose answer was lost is settled by the stored document `n`.
+bool runSave(db::Connection& connection, const SaveRequest& request, const qint64& n,
+             const std::function<void()>& inTransaction) {
     try {
         db::runScript(connection,
-                      saveBatch(request.workstation, request.costCentre, request.documentMode, n, request.terminalKey),
+                      saveBatch(request.workstation, request.costCentre, request.documentMode, request.documentNumber,
+                                request.terminalKey),
                       [&] {
                           if (request.server) request.server->require();
+                          inTransaction();
                           requireScratchHeader(connection, request.workstation);
-                          if (check) check();
                       });
         return false;
     } catch (const db::CommitUnknown&) {
@@ -78,21 +81,29 @@ SaveResult saveDocument(db::Connection& connection, const SaveRequest& request, 
     const int year = header.rows().dateTime(0, QStringLiteral("DATUM")).date().year();
     const qint32 base = numberBase(year, request.internal, request.costCentre);
 
-    // The document's primary key keeps two documents of one number apart: the second insert
-    // fails on the duplicate (one server) or fails its commit with a conflict (cluster).
+    // Inside the transaction: saves of the series on this server wait here for each other, and
+    // the highest number is read once the series is this save's.
+    qint64 n = 0;
+    const auto number = [&] {
+        db::claimSeries(connection, QStringLiteral("dl.%1.%2").arg(request.costCentre).arg(request.internal ? 4 : 3));
+        const db::ResultSet last = connection.query(lastNumberSql(request.costCentre, base, request.internal));
+        n = last.rowCount() > 0 ? last.integer(0, 0) + 1 : qint64(base) + 1;
+        header.edit(0);
+        header.setValue(QStringLiteral("cislodokla"), n);
+        if (request.internal) header.setValue(QStringLiteral("vnitro"), 1);
+        header.post();
+        if (numbered) numbered(n);
+    };
+    // The document's primary key keeps two documents of one number apart: a writer that does
+    // not claim the series makes the insert fail on the duplicate; a save on another node of a
+    // cluster makes the commit fail with a conflict.
     const auto numberTaken = [](const db::DbError& e) {
         return e.code() == DuplicateKey && e.statement().startsWith(QStringLiteral("insert into dl "));
     };
     db::retryConflicts(
         [&] {
-            const db::ResultSet last = connection.query(lastNumberSql(request.costCentre, base, request.internal));
-            const qint64 n = last.rowCount() > 0 ? last.integer(0, 0) + 1 : qint64(base) + 1;
-            header.edit(0);
-            header.setValue(QStringLiteral("cislodokla"), n);
-            if (request.internal) header.setValue(QStringLiteral("vnitro"), 1);
-            header.post();
-            if (numbered) numbered(n);
-            result = {n, runSave(connection, request, n, {})};
+            const bool answerLost = runSave(connection, request, n, number);
+            result = {n, answerLost};
         },
         numberTaken);
     return result;

@@ -36,13 +36,15 @@ QByteArray copiedDocumentStamp(db::Connection& connection, const QString& workst
 
 // Numbers a new document (highest number of its series above the base, plus one) and
 // writes header and lines in one transaction, deleting the imported terminal list there too.
-// A batch that fails because another workstation took the number first (a duplicate key on
-// one server, a conflict at commit on a cluster) or that the server ended for a deadlock is
-// rolled back, numbered afresh and sent again (db::retryConflicts). `numbered` hears every
-// number given to the header. The transaction refuses to go on (db::ServerChanged, or an error
-// naming the scratch header) when the connection was opened again on another server of a
-// cluster since the editor wrote its scratch tables, or the scratch header does not hold its
-// one row: a correction never deletes the stored document without writing it back.
+// The number is read inside the transaction once it has claimed the series (db::claimSeries),
+// so saves of one series on one server take their turns. A batch that still fails because
+// another writer took the number (a duplicate key, or a conflict at commit with a save on
+// another node of a cluster) or that the server ended for a deadlock is rolled back,
+// numbered afresh and sent again (db::retryConflicts). `numbered` hears every number given
+// to the header. The transaction refuses to go on (db::ServerChanged, or an error naming the
+// scratch header) when the connection was opened again on another server of a cluster since
+// the editor wrote its scratch tables, or the scratch header does not hold its one row: a
+// correction never deletes the stored document without writing it back.
 //
 // A correction first reads the stored document with a lock inside the transaction: if it is
 // no longer what the editor copied, nothing is written and db::ChangedMeanwhile is raised.

@@ -109,7 +109,8 @@ QStringList saveBatch(const QString& pc, const QString& centre, QChar documentMo
     if (documentMode == u'O')
         batch << QStringLiteral("DELETE from dl WHERE cislodokla = ") + sqlNumber(number) + u';'
               << QStringLiteral("DELETE from dlrad WHERE cislodokla = ") + sqlNumber(number) + u';';
-    batch << lines({QStringLiteral("UPDATE %1").arg(dlrad), QStringLiteral(" SET cislodokla = ") + sqlNumber(number) + u';'});
+    // A new document's number is given inside the transaction, to the scratch header.
+    batch << lines({QStringLiteral("UPDATE %1").arg(dlrad), QStringLiteral(" SET cislodokla = (select cislodokla from %1);").arg(dl)});
     batch << QStringLiteral("insert into dl select * from %1;").arg(dl)
           << QStringLiteral("insert into dlrad select * from %1;").arg(dlrad);
     if (!terminalKey.isEmpty())

@@ -29,6 +29,8 @@ QString lastNumberSql(const QString& centre, qint32 base, bool internal);
 // save can tell whether the stored one changed or its own rows are the stored ones.
 QStringList storedDocumentSql(qint64 number);
 QStringList copiedDocumentSql(const QString& pc);
+// The lines take the number the scratch header holds; `number` names a corrected document,
+// whose stored rows the batch replaces.
 QStringList saveBatch(const QString& pc, const QString& centre, QChar documentMode, qint64 number,
                       const QString& terminalKey);
 

@@ -417,11 +417,13 @@ CREATE TABLE velmo (
 
 INSERT INTO velmo (id, uzavreneuo) VALUES (1, '202510');
 
--- Numbering of invoices: the transaction that writes an invoice first writes the row of its
--- series (RADA, e.g. 'fakt.11'), then reads the series' highest number.  Two workstations
--- numbering one series therefore never commit at once: on one server the second waits for
--- the row, on a Galera cluster the second fails its commit with a conflict (1213) and is
--- numbered again.  ZAPISU counts the writes; nothing reads it.
+-- Numbering of documents and invoices: the transaction that writes a new document or an
+-- invoice first writes the row of its series (RADA: 'dl.<centre>.3' delivery notes,
+-- 'dl.<centre>.4' internal issue slips, 'fakt.<centre>' invoices), then reads the series'
+-- highest number.  Two workstations numbering one series therefore never commit at once: on
+-- one server (or one node) the second waits for the row, on a Galera cluster the second fails
+-- its commit with a conflict (1213) and is numbered again.  ZAPISU counts the writes; nothing
+-- reads it.
 CREATE TABLE cislovani (
   RADA        VARCHAR(40)  NOT NULL,
   ZAPISU      BIGINT       NOT NULL DEFAULT 0,
