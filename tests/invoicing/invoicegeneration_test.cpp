@@ -259,6 +259,9 @@ TEST_F(InvoicingTest, AWorkstationWaitsForTheSeriesAndTakesTheNextNumberOnceTheO
     addLine(3261001, "Hřebík", 21, 10);
     Workstation second(requestFor(3261001, QDate(2026, 3, 12)));
     second.request.workstation = "02";
+    // Waiting is for workstations on one server; across a cluster's nodes the commit decides.
+    second.connection.setSettings(db().settings());
+    second.connection.open();
 
     // This connection stands for a workstation in the middle of writing 62611001.
     exec("START TRANSACTION");

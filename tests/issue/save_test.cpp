@@ -191,8 +191,9 @@ TEST_F(EditorTest, ADuplicateNumberIsTakenAgain) {
     // Another program that does not take the series lock commits 3241001 after this save read the
     // highest number: the batch fails on the key and the save numbers afresh.
     prepareScratch(db(), "71", "A");
+    // On this save's server: the insert waits for the other program's commit.
     db::Connection other;
-    other.setSettings(test::testServerSettings());
+    other.setSettings(db().settings());
     other.open();
     other.execute("START TRANSACTION");
     other.execute("INSERT INTO dl (CISLODOKLA, STREDISKO) VALUES (3241001, '1')");

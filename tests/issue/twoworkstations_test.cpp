@@ -116,8 +116,9 @@ TEST_F(TwoWorkstationsTest, TwoWorkstationsInvoicingOneDocumentAtOnceMakeOneInvo
 TEST_F(EditorTest, AConnectionKilledJustBeforeUlozitStillSaves) {
     auto w = openEditor();
     addLine(w.get(), "7", "1");
+    // A connection is killed on its own server.
     db::Connection other;
-    other.setSettings(test::testServerSettings());
+    other.setSettings(db().settings());
     other.open();
     other.execute(QStringLiteral("KILL %1").arg(db().threadId()));
     QThread::msleep(100);

@@ -1,4 +1,5 @@
 #include "common/tracefile.h"
+#include "db/conflict.h"
 #include "db/cp1250.h"
 #include "db/sqltext.h"
 #include "receipts/receiptsql.h"
@@ -167,7 +168,7 @@ TEST_F(WriteOffTest, TwoWorkstationsWritingOffTheSameLinesBookEachOnce) {
         c.open();
         const db::ResultSet rs = c.query(receipts::writeOffSelection("11"));
         for (int r = 0; r < rs.rowCount(); ++r)
-            c.execute(receipts::writeOffCall(rs.text(r, 0), rs.text(r, 1), rs.number(r, 2), rs.integer(r, 3)));
+            db::executeWhole(c, receipts::writeOffCall(rs.text(r, 0), rs.text(r, 1), rs.number(r, 2), rs.integer(r, 3)));
     });
     TFodpis w(context());
     w.show();
