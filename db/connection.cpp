@@ -92,8 +92,6 @@ void Connection::open() {
         try {
             connectTo(servers[i]);
             break;
-        } catch (const WorkstationInUse&) {
-            throw;
         } catch (const DbError& e) {
             close();
             if (i + 1 == servers.size() || !(isConnectionLost(e.code()) || isUnreachable(e.code()))) throw;

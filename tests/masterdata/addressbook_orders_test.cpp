@@ -2,6 +2,7 @@
 #include "masterdata/tfadre.h"
 #include "masterdata/tfzakazky.h"
 #include "db/cp1250.h"
+#include "support/loopbackproxy.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -102,6 +103,31 @@ TEST_F(AddressBookTest, BackWritesNothing) {
     // A later write without an open edit does nothing either.
     window.Button4Click();
     EXPECT_EQ(row("adresar", 5), before);
+}
+
+TEST_F(AddressBookTest, AnEditWhoseConnectionWasOpenedAgainOnAnotherServerWritesNothing) {
+    // The workstation reaches the database through its first server and has a further one.
+    auto first = std::make_unique<test::LoopbackProxy>(test::testServerSettings().port);
+    db::ConnectionSettings settings = db().settings();
+    settings.fallbacks = {{settings.host, settings.port}};
+    settings.port = first->port();
+    db::Connection workstation;
+    workstation.setSettings(settings);
+    workstation.open();
+    TFadre w{workstation, test::Workstation};
+    w.show();
+    const QStringList before = row("adresar", 5);
+    select(w, 5);
+    press(&w, "Button3");
+    retype(&w, "DBEdit8", QString::fromUtf8("Jiný název"));
+
+    // The first server goes: "Zapsat" finds the connection on the other one, without the copy.
+    first.reset();
+    press(&w, "Button4");
+    EXPECT_TRUE(prompter.lastText().contains(QString::fromUtf8("obnoveno na jiném serveru"))) << prompter.lastText().toStdString();
+    EXPECT_TRUE(panelShown(&w));
+    EXPECT_EQ(row("adresar", 5), before);
+    EXPECT_EQ(count("select count(*) from adresar"), 2);
 }
 
 TEST_F(AddressBookTest, DeleteAsksAndOnlyZrusitDeletes) {

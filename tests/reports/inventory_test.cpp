@@ -5,6 +5,7 @@
 #include "reports/inventorysql.h"
 #include "reports/tfsest5.h"
 #include "support/files.h"
+#include "support/loopbackproxy.h"
 #include "support/windowtest.h"
 
 #include <QCheckBox>
@@ -256,6 +257,32 @@ TEST_F(InventoryTest, EvaluationPrintsEnablesArchivingAndArchiveButtonArchives) 
     EXPECT_FALSE(archive->isEnabled());
     EXPECT_EQ(rows("select count(*) from sklinv"), 0);
     EXPECT_EQ(rows("select count(*) from sklinvarch where STREDISKO='11'"), 2);
+}
+
+TEST_F(InventoryTest, ArchivingRefusesWhenTheConnectionWasOpenedAgainOnAnotherServerSinceTheEvaluation) {
+    card("11", "A1", "ZEL", 9);
+    count("11", "A1", "10:00:00", 12);
+    // The workstation reaches the database through its first server and has a further one.
+    auto first = std::make_unique<test::LoopbackProxy>(test::testServerSettings().port);
+    db::ConnectionSettings settings = db().settings();
+    settings.fallbacks = {{settings.host, settings.port}};
+    settings.port = first->port();
+    db::Connection workstation;
+    workstation.setSettings(settings);
+    workstation.open();
+    TFsest5 w({workstation, this->settings, "11", "12345678", false, {}, -1});
+    w.show();
+    w.report().setPreview([](const reporting::PreparedReport&, QWidget*) {});
+    w.findChild<QPushButton*>("Button1")->click();
+    auto* archive = w.findChild<QPushButton*>("suiButton1");
+    ASSERT_TRUE(archive->isEnabled()) << prompter.lastText().toStdString();
+
+    // The evaluation's tables stayed on the first server.
+    first.reset();
+    archive->click();
+    EXPECT_TRUE(prompter.lastText().contains(QString::fromUtf8("obnoveno na jiném serveru"))) << prompter.lastText().toStdString();
+    EXPECT_EQ(rows("select count(*) from sklinv"), 1);
+    EXPECT_EQ(rows("select count(*) from sklinvarch"), 0);
 }
 
 TEST_F(InventoryTest, AFailedEvaluationOrAChangedFieldCannotArchiveTheWrongRows) {
