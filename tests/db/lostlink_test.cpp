@@ -231,9 +231,8 @@ namespace {
 
 TEST_F(LostLinkTest, AServerThatCannotBeReachedIsLeftForTheNextAndTheScratchGuardTellsTheMove) {
     auto proxy = std::make_unique<test::LoopbackProxy>(test::testServerSettings().port);
-    db::ConnectionSettings settings = through(*proxy);
-    const db::Server direct{QStringLiteral("127.0.0.1"), test::testServerSettings().port};
-    settings.fallbacks = {direct};
+    const db::ConnectionSettings settings = test::withFurtherServer(proxy->port(), db().settings());
+    const db::Server direct{db().settings().host, db().settings().port};
     db::Connection c;
     c.setSettings(settings);
     c.open();

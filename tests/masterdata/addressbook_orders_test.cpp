@@ -108,11 +108,8 @@ TEST_F(AddressBookTest, BackWritesNothing) {
 TEST_F(AddressBookTest, AnEditWhoseConnectionWasOpenedAgainOnAnotherServerWritesNothing) {
     // The workstation reaches the database through its first server and has a further one.
     auto first = std::make_unique<test::LoopbackProxy>(test::testServerSettings().port);
-    db::ConnectionSettings settings = db().settings();
-    settings.fallbacks = {{settings.host, settings.port}};
-    settings.port = first->port();
     db::Connection workstation;
-    workstation.setSettings(settings);
+    workstation.setSettings(test::withFurtherServer(first->port(), db().settings()));
     workstation.open();
     TFadre w{workstation, test::Workstation};
     w.show();

@@ -264,11 +264,8 @@ TEST_F(InventoryTest, ArchivingRefusesWhenTheConnectionWasOpenedAgainOnAnotherSe
     count("11", "A1", "10:00:00", 12);
     // The workstation reaches the database through its first server and has a further one.
     auto first = std::make_unique<test::LoopbackProxy>(test::testServerSettings().port);
-    db::ConnectionSettings settings = db().settings();
-    settings.fallbacks = {{settings.host, settings.port}};
-    settings.port = first->port();
     db::Connection workstation;
-    workstation.setSettings(settings);
+    workstation.setSettings(test::withFurtherServer(first->port(), db().settings()));
     workstation.open();
     TFsest5 w({workstation, this->settings, "11", "12345678", false, {}, -1});
     w.show();

@@ -16,6 +16,13 @@ db::ConnectionSettings testServerSettings() {
     return s;
 }
 
+db::ConnectionSettings withFurtherServer(int first, const db::ConnectionSettings& server) {
+    db::ConnectionSettings s = server;
+    s.fallbacks = {{server.host, server.port}};
+    s.port = first;
+    return s;
+}
+
 void DbTest::SetUp() {
     const db::ConnectionSettings settings = testServerSettings();
     ASSERT_NE(settings.port, 0) << "DORVIK_TEST_PORT is not set; run the tests through scripts/test";

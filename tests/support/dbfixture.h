@@ -11,6 +11,11 @@ namespace dorvik::test {
 // or on a cluster from DORVIK_GALERA_PORTS, each call the next node's.
 db::ConnectionSettings testServerSettings();
 
+// A workstation's settings with two servers: the first reached through `first` (a relay in
+// front of `server`), the further one `server` itself. When the relay goes, the connection is
+// opened again on the further server, as on a cluster whose node went down.
+db::ConnectionSettings withFurtherServer(int first, const db::ConnectionSettings& server);
+
 // A test against the real server: an open connection to velmo.
 class DbTest : public ::testing::Test {
 protected:
