@@ -140,7 +140,7 @@ QString ReportWindow::scratch(const QString& suffix) const {
 
 void ReportWindow::run(const std::function<void()>& body) {
     RunFlag flag(running_);
-    server_.emplace(context_.connection);
+    server_.reset();
     body();
 }
 
@@ -159,7 +159,9 @@ void ReportWindow::showProgress(int position) {
 void ReportWindow::step(const QString& sql, int position) {
     // Each step is a write of its own (a statement, or the stock recalculation's procedure).
     db::executeWhole(context_.connection, sql);
-    // Opened again on another server, the run's earlier tables are not there.
+    // The run's tables are on the server of its first statement; opened again on another
+    // server since, the earlier ones are not there.
+    if (!server_) server_.emplace(context_.connection);
     requireSameServer();
     showProgress(position);
 }

@@ -75,7 +75,7 @@ protected:
     // Runs `body` as one run: Button1 and Button2 are inert meanwhile; errors propagate.
     void run(const std::function<void()>& body);
     // Raises db::ServerChanged when the connection was opened again on another server since
-    // the last run began: the run's scratch tables are not there (a cluster's other node).
+    // the last run's first step: the run's scratch tables are not there (a cluster's other node).
     void requireSameServer() const;
     // Shows the bar at `position` (a negative one leaves it) and lets the window repaint.
     void showProgress(int position);
