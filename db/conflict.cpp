@@ -38,6 +38,19 @@ void executeWhole(Connection& connection, const QString& sql) {
     retryConflicts([&] { connection.execute(sql); });
 }
 
+void ensureSeriesTable(Connection& connection) {
+    if (connection.query(QStringLiteral("SELECT 1 FROM information_schema.TABLES"
+                                        " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'cislovani'"))
+            .rowCount() > 0)
+        return;
+    try {
+        connection.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS cislovani (RADA VARCHAR(40) NOT NULL, ZAPISU BIGINT NOT NULL DEFAULT 0,"
+                                          " PRIMARY KEY (RADA)) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE cp1250_general_ci"));
+    } catch (const DbError&) {
+        // A user without the grant: reading and reporting still work, a save names the missing table.
+    }
+}
+
 void claimSeries(Connection& connection, const QString& series) {
     connection.execute(QStringLiteral("INSERT INTO cislovani (RADA, ZAPISU) VALUES (%1, 1)"
                                       " ON DUPLICATE KEY UPDATE ZAPISU = ZAPISU + 1")

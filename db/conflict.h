@@ -40,6 +40,11 @@ void executeWhole(Connection& connection, const QString& sql);
 // one fails its commit with a conflict. Read the series' highest number after this call.
 void claimSeries(Connection& connection, const QString& series);
 
+// Adds the series table to a database made before it existed (its definition is the one of
+// sql/schema.sql), so saving goes on working after an update of the program. Outside a
+// transaction only: creating a table commits.
+void ensureSeriesTable(Connection& connection);
+
 // The number given to a new record is taken by a record another workstation wrote meanwhile.
 // Nothing was written; retryConflicts numbers it again.
 class NumberTaken : public DbError {

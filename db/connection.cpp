@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/conflict.h"
 #include "db/cp1250.h"
 #include "db/dberror.h"
 #include "db/sqltext.h"
@@ -134,6 +135,7 @@ void Connection::connectTo(const Server& server) {
                           NodeNotReady, QString());
         execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
     }
+    ensureSeriesTable(*this);
     if (server_ != server && !server_.host.isEmpty()) ++serverChanges_;
     server_ = server;
 }

@@ -423,7 +423,7 @@ INSERT INTO velmo (id, uzavreneuo) VALUES (1, '202510');
 -- highest number.  Two workstations numbering one series therefore never commit at once: on
 -- one server (or one node) the second waits for the row, on a Galera cluster the second fails
 -- its commit with a conflict (1213) and is numbered again.  ZAPISU counts the writes; nothing
--- reads it.
+-- reads it.  The program adds this table (the same definition) to a database made before it.
 CREATE TABLE cislovani (
   RADA        VARCHAR(40)  NOT NULL,
   ZAPISU      BIGINT       NOT NULL DEFAULT 0,

@@ -1,3 +1,4 @@
+#include "db/conflict.h"
 #include "db/cp1250.h"
 #include "db/dberror.h"
 #include "db/scratchtable.h"
@@ -114,6 +115,19 @@ TEST_F(ConnectionTest, KilledConnectionIsOpenedAgainByTheNextCommand) {
     EXPECT_EQ(query("SELECT 42").integer(0, 0), 42);
     // The reopened session has the program's modes again.
     EXPECT_EQ(query("SELECT @@SESSION.sql_mode LIKE '%ONLY_FULL_GROUP_BY%'").integer(0, 0), 0);
+}
+
+// A database made before the numbering table existed: the program adds it and saves number on.
+TEST_F(ConnectionTest, ADatabaseWithoutTheNumberingTableGetsIt) {
+    exec("DROP TABLE cislovani");
+    db::Connection workstation;
+    workstation.setSettings(test::testServerSettings());
+    workstation.open();
+    workstation.execute("START TRANSACTION");
+    db::claimSeries(workstation, "dl.1.3");
+    workstation.execute("COMMIT");
+    EXPECT_EQ(query("select ZAPISU from cislovani where RADA = 'dl.1.3'").integer(0, 0), 1);
+    exec("DELETE FROM cislovani");
 }
 
 TEST_F(ConnectionTest, BatchNeverReconnectsBehindItsTransaction) {
