@@ -546,8 +546,13 @@ private:
             s.kind = Statement::Kind::Exit;
             return s;
         }
-        if (at(Token::Kind::Word) && unsupportedStatements().contains(peek().text))
-            fail(QStringLiteral("příkaz %1 se neprovádí").arg(peek().text));
+        if (at(Token::Kind::Word) && unsupportedStatements().contains(peek().text)) {
+            // Only this statement is left out: the rest of its handler still colours and hides.
+            program_.problems << problemText(program_.procedures[size_t(procedureIndex_)].name, s.line,
+                                             QStringLiteral("příkaz %1 se neprovádí").arg(peek().text));
+            skipStatement();
+            return s;
+        }
         if (at(Token::Kind::Word) && isSymbol("(", 1) && !peek().text.startsWith(QLatin1String("tfrx")) && !isWord("set"))
             fail(QStringLiteral("volání %1 se nepodporuje").arg(peek().spelling));
         if (isWord("set") && isSymbol("(", 1)) {
@@ -578,6 +583,27 @@ private:
         if (target.kind == Ref::Kind::Engine) fail(QStringLiteral("%1 se nedá měnit").arg(target.written));
         s.value = target.kind == Ref::Kind::Part && target.property == Property::FontStyle && isSymbol("[") ? fontStyleSet() : expression().expr;
         return s;
+    }
+
+    // Past a statement the interpreter does not run, with the blocks nested in it, to the ";",
+    // "end", "until" or "else" (of an "if" outside it) that ends it.
+    void skipStatement() {
+        int depth = 0, ifs = 0;
+        for (; !at(Token::Kind::End); ++pos_) {
+            if (isWord("begin") || isWord("case") || isWord("try") || isWord("repeat") || isWord("record")) {
+                ++depth;
+            } else if (isWord("end") || isWord("until")) {
+                if (depth == 0) return;
+                --depth;
+            } else if (depth == 0 && isSymbol(";")) {
+                return;
+            } else if (depth == 0 && isWord("if")) {
+                ++ifs;
+            } else if (depth == 0 && isWord("else")) {
+                if (ifs == 0) return;
+                --ifs;
+            }
+        }
     }
 
     // [fsBold, fsItalic] as the number of its bits

@@ -324,6 +324,8 @@ var i: Integer;
 begin
   i := 0;
   while i < 10 do i := i + 1;
+  for i := 1 to 3 do if i > 1 then i := 0 else begin i := 2; end;
+  Memo2.Text := 'po cyklu';
 end;
 
 procedure Memo3OnBeforePrint(Sender: TfrxComponent);
@@ -365,18 +367,20 @@ end.)";
         "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Left=\"0\" Top=\"100\" Width=\"718.11\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">%1</TfrxMasterData>").arg(memos)),
                                      "select 1 as N union all select 2");
     EXPECT_EQ(r.notices, QStringList({
-                             "Memo9.OnBeforePrint: procedura Nikde ve skriptu není",
                              "Skript Memo2OnBeforePrint, řádek 10: příkaz while se neprovádí",
-                             "Skript Memo3OnBeforePrint, řádek 15: neznámá funkce Neznama",
-                             "Skript Memo4OnBeforePrint, řádek 20: vlastnost Memo4.Frame.Typ se nepodporuje",
-                             "Skript Memo5OnBeforePrint, řádek 26: chybí then místo 'Memo5'",
-                             "Skript Memo6OnBeforePrint, řádek 31: neznámý objekt Chybi",
+                             "Skript Memo2OnBeforePrint, řádek 11: příkaz for se neprovádí",
+                             "Memo9.OnBeforePrint: procedura Nikde ve skriptu není",
+                             "Skript Memo3OnBeforePrint, řádek 17: neznámá funkce Neznama",
+                             "Skript Memo4OnBeforePrint, řádek 22: vlastnost Memo4.Frame.Typ se nepodporuje",
+                             "Skript Memo5OnBeforePrint, řádek 28: chybí then místo 'Memo5'",
+                             "Skript Memo6OnBeforePrint, řádek 33: neznámý objekt Chybi",
                              "Memo8.OnPreviewClick: událost se nespouští",
-                             "Skript Memo7OnBeforePrint, řádek 37: Dělení nulou",
+                             "Skript Memo7OnBeforePrint, řádek 39: Dělení nulou",
                          }));
     ASSERT_EQ(r.pages.size(), 1);
     const QStringList texts = pageTexts(r.pages[0]);
-    EXPECT_EQ(texts, QStringList({"m1", "m2", "m3", "m4", "m5", "m6", "deset", "m8", "m9", "m1", "m2", "m3", "m4", "m5", "m6", "10", "m8", "m9"}));
+    // A loop is left out, not its handler: the statements after it run.
+    EXPECT_EQ(texts, QStringList({"m1", "po cyklu", "m3", "m4", "m5", "m6", "deset", "m8", "m9", "m1", "po cyklu", "m3", "m4", "m5", "m6", "10", "m8", "m9"}));
     EXPECT_EQ(findText(r.pages[0], "m1")->style.color, Red) << "the handlers that can run, run";
 
     const PreviewWindow preview(r);
