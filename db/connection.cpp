@@ -15,6 +15,7 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 #include <mysql.h>
+#include <algorithm>
 #include <poll.h>
 #include <tuple>
 
@@ -88,7 +89,7 @@ Connection::~Connection() {
 void Connection::open() {
     close();
     if (!refusal_.isEmpty()) throw WorkstationInUse(refusal_);
-    const QList<Server> servers = QList<Server>{{settings_.host, settings_.port}} + settings_.fallbacks;
+    const QList<Server> servers = settings_.servers();
     for (qsizetype i = 0;; ++i) {
         try {
             connectTo(servers[i]);
@@ -149,9 +150,10 @@ void Connection::claimWorkstation(const QString& workstation) {
     workstation_ = workstation;
     // The copies of this machine on one database meet in one file, whichever of a cluster's
     // servers their settings name first.
-    Server named{settings_.host, settings_.port};
-    for (const Server& s : settings_.fallbacks)
-        if (std::tie(s.host, s.port) < std::tie(named.host, named.port)) named = s;
+    const QList<Server> servers = settings_.servers();
+    const Server named = *std::min_element(servers.begin(), servers.end(), [](const Server& a, const Server& b) {
+        return std::tie(a.host, a.port) < std::tie(b.host, b.port);
+    });
     QString host = named.host;
     host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]")), QStringLiteral("_"));
     workstationFile_ = std::make_unique<QLockFile>(
@@ -198,7 +200,7 @@ void Connection::claimOnServer() {
     // Named locks are a server's own: on a cluster, a copy on another node holds the number
     // there. Taken here first and looked for there second, two copies starting at once on two
     // nodes cannot both miss each other.
-    for (const Server& other : QList<Server>{{settings_.host, settings_.port}} + settings_.fallbacks) {
+    for (const Server& other : settings_.servers()) {
         if (other == server_) continue;
         Connection peer;
         ConnectionSettings peerSettings = settings_;

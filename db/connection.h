@@ -25,6 +25,8 @@ struct ConnectionSettings {
     // Further servers holding the same data (the other nodes of a Galera cluster), tried in
     // order when none before them can be reached or serve.
     QList<Server> fallbacks;
+    // The first server and then the fallbacks, in the order they are tried.
+    QList<Server> servers() const { return QList<Server>{{host, port}} + fallbacks; }
     QString user = QStringLiteral("root");
     QString password;
     QString database = QStringLiteral("velmo");

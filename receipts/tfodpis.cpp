@@ -1,9 +1,8 @@
 #include "receipts/tfodpis.h"
 
-#include "db/conflict.h"
-
 #include "common/errordisplay.h"
 #include "common/tracefile.h"
+#include "db/conflict.h"
 #include "db/connection.h"
 #include "receipts/receiptsql.h"
 

@@ -150,12 +150,10 @@ constexpr double MillimetrePixels = 96.0 / 25.4;
 // hostile or broken template, not a reason to print for hours.
 constexpr int MaxRowCount = 10000;
 
-// Left edges of a page's columns: ColumnPositions (millimetres, one a line) or equal steps
-// of ColumnWidth.
-QList<double> pageColumns(const Node& page, double printableWidth) {
-    const int count = page.integer(QStringLiteral("Columns"), 1, 1, 100);
+// Left edges of a page's `count` columns: ColumnPositions (millimetres, one a line) or equal
+// steps of `width`.
+QList<double> pageColumns(const Node& page, int count, double width) {
     if (count == 1) return {0};
-    const double width = page.number(QStringLiteral("ColumnWidth"), printableWidth / count / MillimetrePixels) * MillimetrePixels;
     QList<double> out;
     const QString positions = page.text(QStringLiteral("ColumnPositions.Text"), page.text(QStringLiteral("ColumnPositions")));
     for (const QString& line : positions.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
@@ -298,10 +296,11 @@ private:
         page.printIfEmpty = n.boolean(QStringLiteral("PrintIfEmpty"), true);
         page.visible = n.boolean(QStringLiteral("Visible"), true);
         const double printableWidth = page.size.width() - page.left - page.right;
-        page.columns = pageColumns(n, printableWidth);
-        const double columnWidth = page.columns.size() > 1
-            ? n.number(QStringLiteral("ColumnWidth"), printableWidth / page.columns.size() / MillimetrePixels) * MillimetrePixels
+        const int columnCount = n.integer(QStringLiteral("Columns"), 1, 1, 100);
+        const double columnWidth = columnCount > 1
+            ? n.number(QStringLiteral("ColumnWidth"), printableWidth / columnCount / MillimetrePixels) * MillimetrePixels
             : printableWidth;
+        page.columns = pageColumns(n, columnCount, columnWidth);
 
         page.onPage.type = BandType::Other;
         page.onPage.name = n.text(QStringLiteral("Name"));

@@ -88,32 +88,39 @@ void readPropData(const QString& hex, Template& into) {
 
 namespace {
 
-struct Xml {
-    Node root;
-    bool oldFormat = false;
-};
-
-Xml readXml(const QByteArray& bytes) {
-    Xml out;
-    out.oldFormat = isOldFormat(bytes);
+Node readXml(const QByteArray& bytes) {
+    const bool old = isOldFormat(bytes);
     QByteArray data = bytes;
-    if (out.oldFormat) data.replace(0, data.indexOf("?>") + 2, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    if (old) data.replace(0, data.indexOf("?>") + 2, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
     QXmlStreamReader xml(data);
     const auto failHere = [&xml] {
         fail(QStringLiteral("Šablona nelze načíst: %1 (řádek %2, sloupec %3)")
                  .arg(xml.errorString()).arg(xml.lineNumber()).arg(xml.columnNumber()));
     };
     if (!xml.readNextStartElement() || xml.hasError()) failHere();
-    out.root = readElement(xml, out.oldFormat);
+    Node root = readElement(xml, old);
     if (xml.hasError()) failHere();
-    return out;
+    return root;
+}
+
+// Reads the file and hands its bytes and folder to `use`; what fails there names the file.
+template <class Use>
+auto fromFile(const QString& path, Use use) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("Nelze otevřít %1").arg(path));
+    try {
+        return use(f.readAll(), QFileInfo(path).absolutePath());
+    } catch (const TemplateError& e) {
+        if (QString::fromUtf8(e.what()).startsWith(path)) throw;
+        throw TemplateError((path + QStringLiteral(": ")).toStdString() + e.what());
+    }
 }
 
 // A child template's parent, looked for beside the child; parents of parents likewise.
 Node resolvedRoot(const QString& path, int generation);
 
 Node resolvedRoot(const QByteArray& bytes, const QString& folder, int generation) {
-    Node root = readXml(bytes).root;
+    Node root = readXml(bytes);
     if (!isInherited(root)) return root;
     // Saved on Windows, the path names another machine's folder: only the file's name counts.
     const QString parent = QFileInfo(QString(parentReportOf(root)).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
@@ -126,14 +133,7 @@ Node resolvedRoot(const QByteArray& bytes, const QString& folder, int generation
 }
 
 Node resolvedRoot(const QString& path, int generation) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("Nelze otevřít %1").arg(path));
-    try {
-        return resolvedRoot(f.readAll(), QFileInfo(path).absolutePath(), generation);
-    } catch (const TemplateError& e) {
-        if (QString::fromUtf8(e.what()).startsWith(path)) throw;
-        throw TemplateError((path + QStringLiteral(": ")).toStdString() + e.what());
-    }
+    return fromFile(path, [generation](const QByteArray& bytes, const QString& folder) { return resolvedRoot(bytes, folder, generation); });
 }
 
 Template parsed(const QByteArray& bytes, const QString& folder) {
@@ -161,15 +161,6 @@ Template parsed(const QByteArray& bytes, const QString& folder) {
 
 Template parseTemplate(const QByteArray& bytes) { return parsed(bytes, QString()); }
 
-Template readTemplate(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw TemplateError(QStringLiteral("Nelze otevřít %1").arg(path).toStdString());
-    try {
-        return parsed(f.readAll(), QFileInfo(path).absolutePath());
-    } catch (const TemplateError& e) {
-        if (QString::fromUtf8(e.what()).startsWith(path)) throw;
-        throw TemplateError((path + QStringLiteral(": ")).toStdString() + e.what());
-    }
-}
+Template readTemplate(const QString& path) { return fromFile(path, parsed); }
 
 } // namespace dorvik::reporting
