@@ -333,6 +333,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormShow() {
     connection_.close();
     settings_ = common::readStartupSettings(settingsPath_);
+    if (const QString refusal = common::workstationNumberRefusal(settings_, settingsPath_); !refusal.isEmpty()) {
+        // The number names the tables the program drops; nothing may reach the server with it.
+        showOnScreen();
+        messages_.show(refusal, common::MessageIcon::Stop);
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     connection_.setSettings(settings_.connectionSettings());
     costCentre_ = settings_.costCentre;
     MenuCentrum->setEnabled(settings_.centrumMode == QLatin1String("A"));

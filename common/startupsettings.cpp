@@ -2,6 +2,9 @@
 
 #include "common/inifile.h"
 #include "common/routines.h"
+#include "db/scratchtable.h"
+
+#include <QDir>
 
 namespace dorvik::common {
 namespace {
@@ -18,6 +21,8 @@ db::ConnectionSettings StartupSettings::connectionSettings() const {
     s.password = password;
     s.database = QStringLiteral("velmo");
     s.fallbacks = fallbacks;
+    s.tls = tls;
+    s.tlsCa = tlsCa;
     return s;
 }
 
@@ -40,6 +45,8 @@ StartupSettings readStartupSettings(const QString& iniPath) {
         if (numeric) s.fallbacks.append({server.left(colon), port});
         else if (!server.isEmpty()) s.fallbacks.append({server, s.port});
     }
+    s.tls = ini.readString(section, QStringLiteral("TLS"), QStringLiteral("N")) == QLatin1String("A");
+    s.tlsCa = ini.readString(section, QStringLiteral("TLSCA"), s.tlsCa);
     s.workstation = ini.readString(section, QStringLiteral("CisloPC"), s.workstation);
     s.costCentre = ini.readString(section, QStringLiteral("Stredisko"), s.costCentre);
     s.centrumMode = ini.readString(section, QStringLiteral("centrum"), s.centrumMode);
@@ -51,6 +58,14 @@ StartupSettings readStartupSettings(const QString& iniPath) {
         static_cast<qint16>(ini.readInteger(section, QStringLiteral("typvydejky"), s.deliveryNoteLayout));
     s.updateAddress = ini.readString(section, QStringLiteral("adresaVerze"), s.updateAddress);
     return s;
+}
+
+QString workstationNumberRefusal(const StartupSettings& settings, const QString& iniPath) {
+    if (db::isWorkstationNumber(settings.workstation)) return {};
+    return QStringLiteral("Neplatné číslo stanice CisloPC=%1 v souboru %2 (sekce LogON). Číslo stanice smí mít "
+                          "1 až 20 znaků a obsahovat jen písmena bez diakritiky, číslice a podtržítko. "
+                          "Opravte ho a program spusťte znovu.")
+        .arg(settings.workstation, QDir::toNativeSeparators(iniPath));
 }
 
 qint64 readPrefixFakt(const QString& iniPath) {

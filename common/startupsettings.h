@@ -16,6 +16,9 @@ struct StartupSettings {
     // DalsiIP: further servers with the same data (a cluster's other nodes), tried in order
     // when IP cannot be reached: "host[:port]" separated by commas; without a port, SQLport.
     QList<db::Server> fallbacks;
+    // TLS: "A" requires TLS with the server's certificate verified; anything else: none.
+    bool tls = false;
+    QString tlsCa; // TLSCA: a CA file of the shop's own, instead of the system's trusted roots
     QString workstation = QStringLiteral("00"); // CisloPC, part of every scratch table name
     QString costCentre = QStringLiteral("777"); // Stredisko
     QString centrumMode = QStringLiteral("N");  // centrum: "A" enables cost-centre switching
@@ -37,6 +40,10 @@ QString startupSettingsPath();
 // The 16-bit keys keep the low 16 bits of a larger integer (65537 -> 1), as the suite's
 // other programs assign them.
 StartupSettings readStartupSettings(const QString& iniPath);
+
+// Empty when CisloPC can name scratch tables; else the refusal to show before any database
+// work, naming the key, its value and the file.
+QString workstationNumberRefusal(const StartupSettings& settings, const QString& iniPath);
 
 // prefixFakt of the same section (default 0), read afresh for every invoice; a 32-bit
 // integer key like the others.

@@ -3,12 +3,12 @@
 #include "db/conflict.h"
 #include "db/cp1250.h"
 #include "db/dberror.h"
+#include "db/machinelock.h"
 #include "db/sqltext.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDir>
-#include <QLockFile>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QSysInfo>
@@ -44,6 +44,27 @@ bool onlyReads(const QString& sql) {
     const QString head = sql.trimmed().left(6);
     return head.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0
            || head.left(4).compare(QLatin1String("show"), Qt::CaseInsensitive) == 0;
+}
+
+// Methods that never send the password itself; the ones that send it (PAM, LDAP through
+// "dialog", the cleartext plugin) only inside TLS.
+const char* allowedAuthentication(bool tls) {
+    return tls ? "mysql_native_password,caching_sha2_password,sha256_password,client_ed25519,mysql_clear_password,dialog"
+               : "mysql_native_password,caching_sha2_password,sha256_password,client_ed25519";
+}
+
+// The client library's refusal of a connection's security, said in Czech first.
+QString securityRefusal(unsigned code, const Server& server, const QString& clientText) {
+    const QString where = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
+    if (code == CR_PLUGIN_NOT_ALLOWED)
+        return QStringLiteral("Server %1 žádá přihlášení způsobem, který posílá heslo bez šifrování, a to Dorvik bez "
+                              "TLS nedovolí; heslo nebylo odesláno. Pro přihlášení přes PAM nebo LDAP zapněte TLS "
+                              "(velmo.ini, TLS=A). (%2)")
+            .arg(where, clientText);
+    return QStringLiteral("Zabezpečené spojení (TLS) se serverem %1 nelze navázat: server TLS nenabízí, jeho "
+                          "certifikát neprošel ověřením (velmo.ini, TLSCA) nebo nepatří jménu serveru. Nic nebylo "
+                          "odesláno. (%2)")
+        .arg(where, clientText);
 }
 
 QString machineName() {
@@ -113,15 +134,27 @@ void Connection::connectTo(const Server& server) {
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_optionsv(m, MARIADB_OPT_RESTRICTED_AUTH, allowedAuthentication(settings_.tls));
+    const QByteArray tlsCa = QFile::encodeName(settings_.tlsCa);
+    if (settings_.tls) {
+        const my_bool on = 1;
+        mysql_optionsv(m, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_optionsv(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        if (!tlsCa.isEmpty()) mysql_optionsv(m, MYSQL_OPT_SSL_CA, tlsCa.constData());
+        else mysql_optionsv(m, MYSQL_OPT_SSL_CAPATH, "/etc/ssl/certs");
+    }
     const QByteArray host = toCp1250(server.host);
     const QByteArray user = toCp1250(settings_.user);
     const QByteArray password = toCp1250(settings_.password);
     const QByteArray database = toCp1250(settings_.database);
     if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(), database.constData(),
                             unsigned(server.port), nullptr, CLIENT_MULTI_RESULTS | CLIENT_COMPRESS)) {
-        const DbError error(fromCp1250(QByteArray(mysql_error(m))), mysql_errno(m), QString());
+        const unsigned code = mysql_errno(m);
+        QString text = fromCp1250(QByteArray(mysql_error(m)));
+        if (code == CR_PLUGIN_NOT_ALLOWED || (settings_.tls && code == CR_SSL_CONNECTION_ERROR))
+            text = securityRefusal(code, server, text);
         mysql_close(m);
-        throw error;
+        throw DbError(text, code, QString());
     }
     mysql_autocommit(m, 1);
     mysql_ = m;
@@ -156,11 +189,16 @@ void Connection::claimWorkstation(const QString& workstation) {
     });
     QString host = named.host;
     host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]")), QStringLiteral("_"));
-    workstationFile_ = std::make_unique<QLockFile>(
-        QDir::temp().filePath(QStringLiteral("dorvik-%1-%2-%3.lock").arg(host).arg(named.port).arg(workstation)));
-    // Only a live copy holds the file; one that crashed or lost power left a stale one behind.
-    workstationFile_->setStaleLockTime(0);
-    if (!workstationFile_->tryLock(0)) throw WorkstationInUse(inUseText(workstation));
+    workstationFile_ = std::make_unique<MachineLock>(
+        QStringLiteral("dorvik-%1-%2-%3.lock").arg(host).arg(named.port).arg(workstation));
+    // Only a live copy holds the lock; one that crashed or lost power let go of it.
+    bool locked = false;
+    try {
+        locked = workstationFile_->tryLock();
+    } catch (const DbError& e) {
+        throw WorkstationInUse(e.message()); // the copy cannot make sure the number is its own
+    }
+    if (!locked) throw WorkstationInUse(inUseText(workstation));
     if (mysql_) claimOnServer();
 }
 

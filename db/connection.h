@@ -7,10 +7,11 @@
 #include <QString>
 #include <memory>
 
-class QLockFile;
 struct st_mysql;
 
 namespace dorvik::db {
+
+class MachineLock;
 
 // A database server: a cluster node, or the one server.
 struct Server {
@@ -30,6 +31,11 @@ struct ConnectionSettings {
     QString user = QStringLiteral("root");
     QString password;
     QString database = QStringLiteral("velmo");
+    // TLS required, the server's certificate verified (against `tlsCa`, else the system's
+    // trusted roots) and its name checked. Without it the password still never crosses in
+    // clear: only authentication methods that do not send it are allowed.
+    bool tls = false;
+    QString tlsCa;
     // Seconds. A server that accepts and then stays silent gives the client library's message
     // after these instead of hanging the program. Reads outlast the program's own waits (the
     // 30 s numbering locks), the server's row-lock waits and the largest report.
@@ -115,7 +121,7 @@ private:
 
     ConnectionSettings settings_;
     QString workstation_;
-    std::unique_ptr<QLockFile> workstationFile_;
+    std::unique_ptr<MachineLock> workstationFile_;
     bool claimed_ = false;
     QString refusal_; // set when another copy took the workstation number
     st_mysql* mysql_ = nullptr;

@@ -35,10 +35,13 @@ QByteArray rowsStamp(Connection& connection, const QStringList& selects, const Q
     return all.result();
 }
 
-void requireUnchanged(Connection& connection, const QStringList& storedSelects, const QByteArray& copied) {
+void requireUnchanged(Connection& connection, const QStringList& storedSelects, const QByteArray& copied,
+                      const QString& refusal) {
     QStringList reads = storedSelects;
     if (!reads.isEmpty()) reads.first() += QStringLiteral(" FOR UPDATE");
-    if (rowsStamp(connection, reads) != copied) throw ChangedMeanwhile();
+    if (rowsStamp(connection, reads) == copied) return;
+    if (refusal.isEmpty()) throw ChangedMeanwhile();
+    throw ChangedMeanwhile(refusal);
 }
 
 bool storedAsSent(Connection& connection, const QStringList& storedSelects, const QStringList& sentSelects,

@@ -22,7 +22,8 @@ QByteArray rowsStamp(Connection& connection, const QStringList& selects, const Q
 // The stored rows changed since the window copied them; the save wrote nothing.
 class ChangedMeanwhile : public DbError {
 public:
-    ChangedMeanwhile() : DbError(QStringLiteral("Záznam mezitím změnila jiná stanice. Nic nebylo uloženo."), 0, {}) {}
+    explicit ChangedMeanwhile(const QString& message = QStringLiteral("Záznam mezitím změnila jiná stanice. Nic nebylo uloženo."))
+        : DbError(message, 0, {}) {}
 };
 
 // Inside the save's transaction: reads the stored rows and raises ChangedMeanwhile when they
@@ -31,7 +32,9 @@ public:
 // workstation changes the record until the commit, and the other selects, read once the lock
 // is held, see what the last writer committed. Only that row is locked, no ranges of lines,
 // so workstations saving other records never wait on it.
-void requireUnchanged(Connection& connection, const QStringList& storedSelects, const QByteArray& copied);
+// `refusal` replaces the message of the ChangedMeanwhile raised.
+void requireUnchanged(Connection& connection, const QStringList& storedSelects, const QByteArray& copied,
+                      const QString& refusal = QString());
 
 // After a commit whose answer was lost (the connection is opened again): whether the stored
 // rows are the rows that were sent. When the server cannot tell either, raises DbError with

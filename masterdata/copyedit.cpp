@@ -21,10 +21,13 @@ QStringList addStatements(const CopyEditTable& t, const QString& workstation) {
                 + QStringLiteral(")\n VALUES (") + t.newValues + u')'};
 }
 
+QString storedRowSelect(const CopyEditTable& t, qint64 id) {
+    return QStringLiteral("select * from ") + t.table + QStringLiteral("\n where id = ") + QString::number(id);
+}
+
 QStringList editStatements(const CopyEditTable& t, const QString& workstation, qint64 id) {
     return {QStringLiteral("DROP TABLE IF EXISTS ") + scratchName(t, workstation),
-            createLine(t, workstation) + QStringLiteral("\n select * from ") + t.table + QStringLiteral("\n where id = ")
-                + QString::number(id)};
+            createLine(t, workstation) + QStringLiteral("\n ") + storedRowSelect(t, id)};
 }
 
 QString deleteStatement(const CopyEditTable& t, qint64 id) {

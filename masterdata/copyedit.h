@@ -20,6 +20,8 @@ QString scratchName(const CopyEditTable& t, const QString& workstation);
 
 // "Přidat": drop, create empty, insert the new row with id 0.
 QStringList addStatements(const CopyEditTable& t, const QString& workstation);
+// The stored row as "Opravit" copies it.
+QString storedRowSelect(const CopyEditTable& t, qint64 id);
 // "Opravit": drop, create as a copy of the row.
 QStringList editStatements(const CopyEditTable& t, const QString& workstation, qint64 id);
 // "Zapsat": the master row out, the scratch row in (id 0 deletes nothing and gets a new id).

@@ -7,6 +7,7 @@
 #include "common/routines.h"
 #include "db/conflict.h"
 #include "db/dberror.h"
+#include "db/savecheck.h"
 #include "db/transaction.h"
 #include "pickers/tfnabadres.h"
 
@@ -238,6 +239,7 @@ void CopyEditWindow::FormShow() {
 void CopyEditWindow::Button2Click() {
     scratch_.cancel();
     for (const QString& statement : addStatements(setup_.table, workstation_)) connection_.execute(statement);
+    copiedRow_.clear();
     openScratch();
 }
 
@@ -245,6 +247,7 @@ void CopyEditWindow::ButtonOpravitClick() {
     if (currentRow() < 0) return;
     scratch_.cancel();
     for (const QString& statement : editStatements(setup_.table, workstation_, currentId())) connection_.execute(statement);
+    copiedRow_ = db::rowsStamp(connection_, {QStringLiteral("select * from ") + scratch_.table()});
     openScratch();
 }
 
@@ -324,6 +327,12 @@ void CopyEditWindow::Button4Click() {
         // The scratch copy is on the server it was made on: elsewhere the row would be deleted
         // and nothing written back.
         if (server_) server_->require();
+        // Written over a row another workstation changed or deleted since, the copy would undo
+        // that work without a word.
+        if (id != 0 && !copiedRow_.isEmpty())
+            db::requireUnchanged(connection_, {storedRowSelect(setup_.table, id)}, copiedRow_,
+                                 QStringLiteral("Záznam mezitím změnila nebo smazala jiná stanice. Nic nebylo zapsáno; "
+                                                "stiskněte „Zpět“ a opravte záznam znovu."));
         connection_.execute(deleteStatement(setup_.table, id));
         connection_.execute(insertStatement(setup_.table, workstation_));
         if (connection_.affectedRows() != 1)

@@ -127,6 +127,8 @@ private:
     pickers::TFnabadres* addresses_;
     db::EditableTable scratch_;
     std::optional<db::SameServer> server_; // where the scratch copy was made
+    // The stored row as "Opravit" copied it; empty for a new row.
+    QByteArray copiedRow_;
     QList<Field> fields_;
     QSet<QString> typedNumbers_;
     QGridLayout* fieldGrid_;

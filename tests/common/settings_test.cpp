@@ -115,6 +115,14 @@ TEST_F(StartupSettingsTest, IntegersThatAreNotIntegersGiveTheDefault) {
     EXPECT_EQ(readStartupSettings(ini("[LogON]\nTerminal=32768\n")).terminal, -32768);
 }
 
+TEST_F(StartupSettingsTest, TlsOnlyWithACapitalAAndItsCaReachTheConnection) {
+    EXPECT_FALSE(readStartupSettings(dir_.filePath("missing.ini")).connectionSettings().tls);
+    for (const char* off : {"N", "a", "ano", ""}) EXPECT_FALSE(readStartupSettings(ini(QByteArray("[LogON]\nTLS=") + off + "\n")).tls) << off;
+    const db::ConnectionSettings c = readStartupSettings(ini("[LogON]\nTLS=A\nTLSCA=/etc/dorvik/shop-ca.pem\n")).connectionSettings();
+    EXPECT_TRUE(c.tls);
+    EXPECT_EQ(c.tlsCa, "/etc/dorvik/shop-ca.pem");
+}
+
 TEST_F(StartupSettingsTest, FurtherServersAreTriedAfterTheFirstWithItsPortUnlessTheyNameOne) {
     EXPECT_TRUE(readStartupSettings(ini("[LogON]\nIP=10.0.0.1\n")).connectionSettings().fallbacks.isEmpty());
     const StartupSettings s = readStartupSettings(ini("[LogON]\nIP=10.0.0.1\nSQLport=3307\nDalsiIP= 10.0.0.2:3308 , node3,\n"));

@@ -7,6 +7,7 @@
 #include "support/loopbackproxy.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 #include <errmsg.h>
@@ -173,6 +174,28 @@ TEST_F(WorkstationClaimTest, ASecondCopyIsRefusedAndALeftoverOfThisMachineIsNot)
     } catch (const db::WorkstationInUse& e) {
         EXPECT_TRUE(e.message().contains("97") && e.message().contains("velmo.ini")) << e.message().toStdString();
     }
+    first.close();
+}
+
+// Two users of one terminal server, or one user with two environments: each copy has its own
+// temporary folder, and the second must still find the first.
+TEST_F(WorkstationClaimTest, ACopyWithAnotherTemporaryFolderIsRefusedAndEndsNobody) {
+    QTemporaryDir firstTemp, secondTemp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    db::Connection first, second;
+    for (db::Connection* c : {&first, &second}) c->setSettings(test::testServerSettings());
+    qputenv("TMPDIR", firstTemp.path().toUtf8());
+    first.claimWorkstation("97");
+    first.open();
+    const unsigned long firstThread = first.threadId();
+    qputenv("TMPDIR", secondTemp.path().toUtf8());
+    EXPECT_THROW(second.claimWorkstation("97"), db::WorkstationInUse);
+    qputenv("TMPDIR", oldTemp);
+    EXPECT_EQ(first.query("SELECT 5").integer(0, 0), 5);
+    EXPECT_EQ(first.threadId(), firstThread);
+    EXPECT_EQ(query(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(firstThread))
+                  .integer(0, 0),
+              1);
     first.close();
 }
 

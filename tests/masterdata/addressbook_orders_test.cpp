@@ -170,6 +170,55 @@ TEST_F(AddressBookTest, APartnerDeletedElsewhereIsNotOpenedAndLeavesTheList) {
     EXPECT_EQ(listed(window.list(), "id"), QStringList({"9"}));
 }
 
+// Two workstations open one partner: the one that writes second works from a copy that is no
+// longer the stored row, and writing it would undo the other's change or bring back a deleted partner.
+TEST_F(AddressBookTest, AnEditOfAPartnerAnotherWorkstationChangedOrDeletedMeanwhileWritesNothing) {
+    db::Connection otherConnection;
+    otherConnection.setSettings(db().settings());
+    otherConnection.open();
+    TFadre other{otherConnection, QStringLiteral("95")};
+    other.show();
+    const QString refusal = QString::fromUtf8("jiná stanice");
+
+    select(window, 5);
+    press(&window, "Button3");
+    retype(&window, "DBEdit8", QString::fromUtf8("Novák a spol."));
+    select(other, 5);
+    press(&other, "Button3");
+    retype(&other, "DBEdit10", "Olomouc");
+    press(&other, "Button4");
+    EXPECT_FALSE(panelShown(&other));
+
+    press(&window, "Button4");
+    EXPECT_TRUE(prompter.lastText().contains(refusal)) << prompter.lastText().toStdString();
+    EXPECT_TRUE(panelShown(&window));
+    EXPECT_EQ(query("select NAZEVPODNI, SIDLO from adresar where id = 5").text(0, 1), "Olomouc");
+    EXPECT_EQ(query("select NAZEVPODNI from adresar where id = 5").text(0, 0), QString::fromUtf8("Novák stavebniny"));
+    // Opened again, the edit starts from the stored row and is written.
+    press(&window, "Button5");
+    press(&window, "Button3");
+    retype(&window, "DBEdit8", QString::fromUtf8("Novák a spol."));
+    press(&window, "Button4");
+    EXPECT_FALSE(panelShown(&window));
+    EXPECT_EQ(query("select NAZEVPODNI, SIDLO from adresar where id = 5").text(0, 0), QString::fromUtf8("Novák a spol."));
+    EXPECT_EQ(query("select SIDLO from adresar where id = 5").text(0, 0), "Olomouc");
+
+    // Deleted by the other workstation while open here: not brought back.
+    const qsizetype asked = prompter.asked.size();
+    select(window, 9);
+    press(&window, "Button3");
+    retype(&window, "DBEdit10", "Kolín");
+    select(other, 9);
+    prompter.answer(0);
+    press(&other, "suiButton1");
+    EXPECT_EQ(count("select count(*) from adresar where id = 9"), 0);
+    press(&window, "Button4");
+    EXPECT_GT(prompter.asked.size(), asked + 1);
+    EXPECT_TRUE(prompter.lastText().contains(refusal)) << prompter.lastText().toStdString();
+    EXPECT_EQ(count("select count(*) from adresar where id = 9"), 0);
+    EXPECT_EQ(count("select count(*) from adresar"), 1);
+}
+
 TEST_F(AddressBookTest, DoubleClickDoesNothingAndClosingDropsTheScratchTable) {
     select(window, 5);
     doubleClickCurrent(&window);
