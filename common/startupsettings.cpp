@@ -1,7 +1,6 @@
 #include "common/startupsettings.h"
 
 #include "common/inifile.h"
-#include "common/routines.h"
 #include "db/scratchtable.h"
 
 #include <QDir>
@@ -24,10 +23,6 @@ db::ConnectionSettings StartupSettings::connectionSettings() const {
     s.tls = tls;
     s.tlsCa = tlsCa;
     return s;
-}
-
-QString startupSettingsPath() {
-    return programFolder() + QStringLiteral("velmo.ini");
 }
 
 StartupSettings readStartupSettings(const QString& iniPath) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/installation.h"
 #include "db/connection.h"
 
 #include <QString>
@@ -32,9 +33,6 @@ struct StartupSettings {
 
     db::ConnectionSettings connectionSettings() const;
 };
-
-// velmo.ini in the program's folder, not the current directory.
-QString startupSettingsPath();
 
 // Missing file, section or key, or an integer key that is not an integer: the default.
 // The 16-bit keys keep the low 16 bits of a larger integer (65537 -> 1), as the suite's

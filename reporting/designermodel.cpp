@@ -4,6 +4,8 @@
 #include "reporting/fr3reader.h"
 #include "reporting/fr3writer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -427,6 +429,14 @@ void DesignerModel::redo() {
 }
 
 void DesignerModel::save() {
+    // The shop's template as it was before this design session stays beside it.
+    if (!backedUp_ && QFileInfo::exists(path_)) {
+        const QString backup = path_ + QStringLiteral(".bak");
+        QFile::remove(backup);
+        if (!QFile::copy(path_, backup))
+            throw TemplateError(QStringLiteral("Zálohu %1 nelze uložit.").arg(backup).toStdString());
+    }
+    backedUp_ = true;
     writeTemplate(report_, path_);
     modified_ = false;
 }

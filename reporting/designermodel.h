@@ -112,6 +112,7 @@ private:
     };
     Template report_;
     QString path_;
+    bool backedUp_ = false;
     bool modified_ = false;
     QList<ObjectRef> selection_;
     QList<State> undo_, redo_;

@@ -19,6 +19,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -329,7 +330,8 @@ protected:
 DesignerWindow::DesignerWindow(Template report, QString path, db::ResultSet data, QWidget* parent)
     : QDialog(parent), model_(std::move(report), std::move(path)), data_(std::move(data)) {
     setObjectName(QStringLiteral("DesignerWindow"));
-    setWindowTitle(QStringLiteral("Návrh sestavy – %1[*]").arg(QFileInfo(model_.path()).fileName()));
+    // The whole path: the shop's folder the design is saved into, never our shipped one.
+    setWindowTitle(QStringLiteral("Návrh sestavy – %1[*]").arg(QDir::toNativeSeparators(model_.path())));
     setModal(true);
     resize(1280, 860);
     page_ = model_.pages().first();
@@ -812,7 +814,7 @@ void DesignerWindow::UlozitClick() {
 
 void DesignerWindow::NahledClick() {
     PreviewWindow preview(prepareReport(model_.report(), data_), this);
-    preview.setSource({model_.report(), data_, reportTitle(model_.report())});
+    preview.setSource({model_.report(), data_, reportTitle(model_.report()), model_.path()});
     preview.exec();
 }
 

@@ -220,6 +220,13 @@ void PreviewWindow::exportPdf() {
 
 void PreviewWindow::setSource(ReportSource source) {
     source_ = std::move(source);
+    if (!source_.file.isEmpty()) {
+        // Which of the shop's or our templates printed it: the one to open when it needs mending.
+        QStringList status = report_.notices;
+        status << QStringLiteral("Šablona: ") + QDir::toNativeSeparators(source_.file);
+        status_->setText(status.join(QStringLiteral("; ")));
+        status_->setToolTip(status.join(QLatin1Char('\n')));
+    }
     for (QAction* a : dataExports_) a->setEnabled(true);
 }
 

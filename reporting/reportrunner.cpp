@@ -1,6 +1,6 @@
 #include "reporting/reportrunner.h"
 
-#include "common/routines.h"
+#include "common/installation.h"
 #include "reporting/designerwindow.h"
 #include "reporting/engine.h"
 #include "reporting/expression.h"
@@ -30,13 +30,19 @@ void ReportRunner::loadTemplate(const QString& relativePath) {
     template_ = Template();
     title_.clear();
     exports_.clear();
-    path_ = common::programFolder() + relativePath;
-    if (QFileInfo::exists(path_)) template_ = readTemplate(path_);
+    const QString name = QFileInfo(relativePath).fileName();
+    const common::TemplateFolders folders = common::templateFolders();
+    savePath_ = folders.saving + name;
+    path_ = common::findTemplate(name, folders, common::shippedTemplateFolder());
+    if (path_.isEmpty()) path_ = savePath_;
+    else template_ = readTemplate(path_);
 }
 
 void ReportRunner::setVariable(const QString& name, const QString& text) { template_.setVariable(name, quotedLiteral(text)); }
 
-ReportSource ReportRunner::source() const { return {template_, data_, title_.isEmpty() ? reportTitle(template_) : title_}; }
+ReportSource ReportRunner::source() const {
+    return {template_, data_, title_.isEmpty() ? reportTitle(template_) : title_, path_};
+}
 
 PreparedReport ReportRunner::prepare() const { return prepareNamed(template_); }
 
@@ -58,7 +64,8 @@ PreparedReport ReportRunner::prepareNamed(const Template& report) const {
 
 void ReportRunner::show() {
     if (designMode_) {
-        if (designer()) designer()(path_, template_, data_, parent_);
+        // A shipped template is never written: the designer saves the shop's own copy.
+        if (designer()) designer()(savePath_, template_, data_, parent_);
         return;
     }
     const PreparedReport prepared = prepare();

@@ -30,8 +30,9 @@ public:
     // What "/ES" opens; by default the designer window. An empty one shows nothing.
     static void installDesigner(Designer designer);
 
-    // Clears the report and loads <program folder>/<relativePath> (e.g. "fr3/vyd1.fr3");
-    // a missing file leaves the report empty without a message.
+    // Clears the report and loads the template named by `relativePath` ("fr3/vyd1.fr3"): the
+    // shop's own when it has one, else ours (common/installation.h); a template found nowhere
+    // leaves the report empty without a message.
     void loadTemplate(const QString& relativePath);
     void setDataset(const db::ResultSet& data) { data_ = data; }
     // The text becomes a quoted literal; a variable the template lacks is added.
@@ -55,6 +56,7 @@ public:
     void setPreview(Preview preview) { preview_ = std::move(preview); }
     bool designMode() const { return designMode_; }
     const Template& report() const { return template_; }
+    // The file the template was read from (or would be saved to, when it was found nowhere).
     const QString& templatePath() const { return path_; }
 
 private:
@@ -63,6 +65,7 @@ private:
     QWidget* parent_;
     bool designMode_;
     QString path_;
+    QString savePath_;
     QString title_;
     QList<DataExport> exports_;
     Template template_;

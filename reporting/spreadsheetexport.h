@@ -16,6 +16,7 @@ struct ReportSource {
     Template report;
     db::ResultSet data;
     QString title;
+    QString file; // the template file the report was read from, when it came from one
 };
 
 // An export of the report's data to a file the user chooses: the action's object name and

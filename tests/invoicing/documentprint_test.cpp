@@ -1,5 +1,6 @@
 #include "invoicing/documentprint.h"
 
+#include "common/installation.h"
 #include "db/resultset.h"
 #include "invoicing/isdoc.h"
 #include "reporting/previewwindow.h"
@@ -252,7 +253,9 @@ TEST_F(DocumentPrint, InvoicePreviewOffersIsdocAndTellsWhyThereIsNoCode) {
     printInvoice(db(), runner, "07", "1100001", "11");
     QStandardPaths::setTestModeEnabled(false);
 
-    EXPECT_EQ(status, "QR Platba se netiskne: číslo účtu „123456789/0100“ neprošlo kontrolou bank (modulo 11)");
+    // The notice, then the template the invoice came from.
+    EXPECT_EQ(status, "QR Platba se netiskne: číslo účtu „123456789/0100“ neprošlo kontrolou bank (modulo 11); Šablona: "
+                          + common::shippedTemplateFolder() + "fa1.fr3");
     EXPECT_EQ(offered.name, "Faktura 1100001.isdoc");
     EXPECT_EQ(test::readAll(target), isdocDocument(query(invoiceDataStatement("1100001", "11") + "\n order by f.id")));
 

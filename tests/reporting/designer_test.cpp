@@ -1,6 +1,6 @@
 #include "reportfixture.h"
 
-#include "common/routines.h"
+#include "common/installation.h"
 #include "reporting/designerwindow.h"
 #include "reporting/fr3writer.h"
 #include "reporting/picture.h"
@@ -30,7 +30,7 @@ protected:
     // A shipped template copied where the designer may save over it.
     QString copyOf(const QString& name) {
         const QString path = dir.filePath(name);
-        QFile::copy(common::programFolder() + "fr3/" + name, path);
+        QFile::copy(common::shippedTemplateFolder() + name, path);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         return path;
     }
@@ -332,6 +332,23 @@ TEST_F(Designer, ModelEditsUndoAndPaste) {
     EXPECT_EQ(templateXml(m.report()), templateXml(original));
     while (m.canRedo()) m.redo();
     EXPECT_EQ(templateXml(m.report()), edited);
+}
+
+TEST_F(Designer, SavingKeepsTheShopsPreviousVersionOnceAsBak) {
+    const QString path = copyOf("sestz0.fr3");
+    const QByteArray before = test::readAll(path);
+    DesignerModel m(readTemplate(path), path);
+    const int page = m.pages().value(0, -1);
+    m.insertMemo(m.bands(page).first(), m.rect(m.bands(page).first()).topLeft(), "first change");
+    m.save();
+    EXPECT_EQ(test::readAll(path + ".bak"), before);
+    const QByteArray firstSave = test::readAll(path);
+    EXPECT_NE(firstSave, before);
+    // Saved again in the same session: the version before the session stays the backup.
+    m.insertMemo(m.bands(page).first(), m.rect(m.bands(page).first()).topLeft(), "second change");
+    m.save();
+    EXPECT_EQ(test::readAll(path + ".bak"), before);
+    EXPECT_NE(test::readAll(path), firstSave);
 }
 
 TEST_F(Designer, MissingTemplateIsSavedAsANewFile) {

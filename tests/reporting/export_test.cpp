@@ -48,7 +48,7 @@ protected:
         Template t = parseTemplate(test::templateXml(GroupedBands).replace("<TfrxReport>", "<TfrxReport ReportOptions.Name=\"Obrat skladu\">"));
         t.setVariable("oddata", quotedLiteral("01.12.2026"));
         t.setVariable("dodata", quotedLiteral("11.12.2026"));
-        source = {t, query("select * from obrat order by POCET"), reportTitle(t)};
+        source = {t, query("select * from obrat order by POCET"), reportTitle(t), {}};
     }
     ReportSource source;
     QTemporaryDir dir;

@@ -1,6 +1,6 @@
 #include "reportfixture.h"
 
-#include "common/routines.h"
+#include "common/installation.h"
 #include "db/cp1250.h"
 #include "reporting/fr3writer.h"
 
@@ -71,11 +71,11 @@ protected:
 };
 
 TEST_F(Fr3Writer, ShippedTemplatesComeBackTheSame) {
-    const QStringList files = QDir(common::programFolder() + "fr3").entryList({"*.fr3"});
+    const QStringList files = QDir(common::shippedTemplateFolder()).entryList({"*.fr3"});
     ASSERT_GE(files.size(), 4);
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
-        QFile f(common::programFolder() + "fr3/" + file);
+        QFile f(common::shippedTemplateFolder() + file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray original = f.readAll();
         const Template read = parseTemplate(original);

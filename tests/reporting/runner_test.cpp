@@ -1,5 +1,6 @@
 #include "reportfixture.h"
 
+#include "common/installation.h"
 #include "common/routines.h"
 #include "reporting/previewwindow.h"
 #include "reporting/reportrunner.h"
@@ -91,6 +92,34 @@ TEST_F(Runner, AFieldTheDataLackIsNamedWithTheTemplate) {
         EXPECT_TRUE(message.contains("runner_field.fr3")) << message.toStdString();
     }
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// The shop's templates sit beside its velmo.ini (here, with none found: beside the program);
+// ours live apart and are never written.
+TEST_F(Runner, AShopsTemplateWinsOverOursAndTheDesignerSavesIntoTheShopsFolder) {
+    const QString shop = common::programFolder() + "fr3/sestz0.fr3";
+    QFile::remove(shop);
+    QList<PreparedReport> shown;
+    QStringList designed;
+    ReportRunner::installDesigner([&](const QString& path, Template&, const db::ResultSet&, QWidget*) { designed << path; });
+    ReportRunner designer = runner({"dorvik", "/ES"}, shown);
+    designer.loadTemplate("fr3/sestz0.fr3");
+    EXPECT_EQ(designer.templatePath(), common::shippedTemplateFolder() + "sestz0.fr3");
+    EXPECT_FALSE(designer.report().isEmpty());
+    designer.show();
+    EXPECT_EQ(designed, QStringList({shop}));
+
+    writeTemplate("sestz0.fr3", test::templateXml(
+        "<TfrxReportTitle Name=\"T\" Height=\"20\"><TfrxMemoView Width=\"400\" Height=\"20\" Text=\"the shop's\"/></TfrxReportTitle>"));
+    ReportRunner r = runner({"dorvik"}, shown);
+    r.loadTemplate("fr3/sestz0.fr3");
+    EXPECT_EQ(r.templatePath(), shop);
+    EXPECT_EQ(r.source().file, shop);
+    r.setDataset(query("select 1 as N"));
+    r.show();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(pageTexts(shown[0].pages.at(0)), QStringList({"the shop's"}));
+    QFile::remove(shop);
 }
 
 TEST_F(Runner, OnlyAnExactFirstArgumentOpensTheDesigner) {
