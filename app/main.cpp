@@ -1,3 +1,4 @@
+#include "app/programinfo.h"
 #include "app/tform1.h"
 #include "common/screenfit.h"
 #include "common/startupsettings.h"
@@ -13,16 +14,32 @@
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
+#include <cstdio>
 
 using namespace dorvik;
 
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const app::Command command = app::commandOf(arguments);
+    if (command == app::Command::Version || command == app::Command::Help || command == app::Command::Unknown) {
+        // No display and no database needed: answered before the application starts.
+        QTextStream out(command == app::Command::Unknown ? stderr : stdout);
+        if (command == app::Command::Version) out << app::versionText() << '\n';
+        else if (command == app::Command::Unknown) out << "dorvik: neznámá volba " << arguments[1] << "\n\n" << app::helpText();
+        else out << app::helpText();
+        return command == app::Command::Unknown ? 2 : 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorvik"));
     // Qt's own dialogs (print, page setup, files) speak Czech like the rest of the program.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    if (command == app::Command::Check) {
+        QTextStream out(stdout);
+        return app::checkInstallation(out);
+    }
     common::keepWindowsOnScreen();
     app::TForm1 register_(common::startupSettingsPath());
     // The shared pickers live, hidden, for the whole run.

@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include "app/costcentredialog.h"
+#include "app/programinfo.h"
 #include "app/versioncheck.h"
 #include "common/dailymarker.h"
 #include "common/errordisplay.h"
@@ -251,6 +252,9 @@ void TForm1::buildMenu() {
     QAction* manual = service->addAction(QStringLiteral("Dokumentace"));
     manual->setObjectName(QStringLiteral("Dokumentace"));
     connect(manual, &QAction::triggered, this, common::guard(this, &TForm1::DokumentaceClick));
+    QAction* about = service->addAction(QStringLiteral("O programu"));
+    about->setObjectName(QStringLiteral("OProgramu"));
+    connect(about, &QAction::triggered, this, [this] { messages_.show(installationText(), common::MessageIcon::Information); });
     KontrolaVerzeSeparator = service->addSeparator();
     KontrolaVerze = service->addAction(QStringLiteral("Kontrola nové verze"));
     KontrolaVerze->setObjectName(QStringLiteral("KontrolaVerze"));
