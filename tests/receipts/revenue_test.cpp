@@ -244,11 +244,22 @@ TEST_F(RevenueTest, AReversedPeriodIsRefusedAndARunKeepsTheWindowsSize) {
     w.show();
     QCoreApplication::processEvents();
     const QSize before = w.size();
-    const QPoint ok = w.findChild<QPushButton*>("Button1")->mapTo(&w, QPoint());
-    print(w, int(RevenueKind::PaymentKinds), dir.filePath("run.pdf"));
+    auto* ok = w.findChild<QPushButton*>("Button1");
+    const QPoint okAt = ok->mapTo(&w, QPoint());
+    // Measured while the report shows: the bar and "Generace sestavy" are up then.
+    QSize during;
+    QPoint okDuring;
+    w.report().setPreview([&](const reporting::PreparedReport&, QWidget*) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.findChild<QLabel*>("Label5")->isVisible());
+        during = w.size();
+        okDuring = ok->mapTo(&w, QPoint());
+    });
+    ok->click();
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(okDuring, okAt);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.size(), before);
-    EXPECT_EQ(w.findChild<QPushButton*>("Button1")->mapTo(&w, QPoint()), ok);
 
     w.findChild<QDateEdit*>("DateEdit1")->setDate(day2);
     w.findChild<QDateEdit*>("DateEdit2")->setDate(day1);
