@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorvik"));
+    // Dates, month names and numbers are Czech whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
     // Qt's own dialogs (print, page setup, files) speak Czech like the rest of the program.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Czech), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -204,64 +204,64 @@ void TForm1::buildMenu() {
     connect(GeneraceFaktury, &QAction::triggered, this, common::guard(this, &TForm1::GeneraceFakturyClick));
 
     QMenu* writeOff = menuBar()->addMenu(QStringLiteral("&Odpis"));
-    QAction* receiptWriteOff = writeOff->addAction(QStringLiteral("Odpis účtenek"));
+    QAction* receiptWriteOff = writeOff->addAction(QStringLiteral("&Odpis účtenek"));
     receiptWriteOff->setObjectName(QStringLiteral("OdpisUctenek"));
     connect(receiptWriteOff, &QAction::triggered, this, common::guard(this, &TForm1::OdpisUctenekClick));
     writeOff->addSeparator();
-    QAction* unwritten = writeOff->addAction(QStringLiteral("Neodepsané účtenky"));
+    QAction* unwritten = writeOff->addAction(QStringLiteral("&Neodepsané účtenky"));
     unwritten->setObjectName(QStringLiteral("NeodepsaneUctenky"));
     connect(unwritten, &QAction::triggered, this, common::guard(this, &TForm1::NeodepsaneUctenkyClick));
 
     QMenu* reports = menuBar()->addMenu(QStringLiteral("&Sestavy"));
-    QAction* warehouse = reports->addAction(QStringLiteral("Sklad"));
+    QAction* warehouse = reports->addAction(QStringLiteral("&Sklad"));
     warehouse->setObjectName(QStringLiteral("SestavySklad"));
     connect(warehouse, &QAction::triggered, this, common::guard(this, &TForm1::SestavySkladClick));
-    QAction* inventory = reports->addAction(QStringLiteral("Inventura, terminál"));
+    QAction* inventory = reports->addAction(QStringLiteral("&Inventura, terminál"));
     inventory->setObjectName(QStringLiteral("SestavyInventura"));
     connect(inventory, &QAction::triggered, this, common::guard(this, &TForm1::SestavyInventuraClick));
-    QAction* issueReports = reports->addAction(QStringLiteral("Výdejky"));
+    QAction* issueReports = reports->addAction(QStringLiteral("&Výdejky"));
     issueReports->setObjectName(QStringLiteral("SestavyVydejky"));
     connect(issueReports, &QAction::triggered, this, common::guard(this, &TForm1::SestavyVydejkyClick));
-    QAction* invoiceReports = reports->addAction(QStringLiteral("Faktury"));
+    QAction* invoiceReports = reports->addAction(QStringLiteral("&Faktury"));
     invoiceReports->setObjectName(QStringLiteral("SestavyFaktury"));
     connect(invoiceReports, &QAction::triggered, this, common::guard(this, &TForm1::SestavyFakturyClick));
-    QAction* orderReports = reports->addAction(QStringLiteral("Zakázky"));
+    QAction* orderReports = reports->addAction(QStringLiteral("&Zakázky"));
     orderReports->setObjectName(QStringLiteral("SestavyZakazky"));
     connect(orderReports, &QAction::triggered, this, common::guard(this, &TForm1::SestavyZakazkyClick));
-    QAction* revenue = reports->addAction(QStringLiteral("Tržby účtenky"));
+    QAction* revenue = reports->addAction(QStringLiteral("&Tržby účtenky"));
     revenue->setObjectName(QStringLiteral("SestavyTrzby"));
     connect(revenue, &QAction::triggered, this, common::guard(this, &TForm1::SestavyTrzbyClick));
 
     MenuCentrum = menuBar()->addMenu(QStringLiteral("&Centrum"));
     MenuCentrum->setObjectName(QStringLiteral("MenuCentrum"));
-    QAction* centre = MenuCentrum->addAction(QStringLiteral("Středisko"));
+    QAction* centre = MenuCentrum->addAction(QStringLiteral("&Středisko"));
     centre->setObjectName(QStringLiteral("Stredisko"));
     connect(centre, &QAction::triggered, this, common::guard(this, &TForm1::StrediskoClick));
 
-    QMenu* service = menuBar()->addMenu(QStringLiteral("Se&rvis"));
-    QAction* addresses = service->addAction(QStringLiteral("Adresář"));
+    QMenu* service = menuBar()->addMenu(QStringLiteral("S&ervis"));
+    QAction* addresses = service->addAction(QStringLiteral("&Adresář"));
     addresses->setObjectName(QStringLiteral("Adresar"));
     connect(addresses, &QAction::triggered, this, common::guard(this, &TForm1::AdresarClick));
-    QAction* orders = service->addAction(QStringLiteral("Zakázky"));
+    QAction* orders = service->addAction(QStringLiteral("&Zakázky"));
     orders->setObjectName(QStringLiteral("Zakazky"));
     connect(orders, &QAction::triggered, this, common::guard(this, &TForm1::ZakazkyClick));
-    QAction* cards = service->addAction(QStringLiteral("Zákaznické karty"));
+    QAction* cards = service->addAction(QStringLiteral("Zákaznické &karty"));
     cards->setObjectName(QStringLiteral("ZakaznickeKarty"));
     connect(cards, &QAction::triggered, this, common::guard(this, &TForm1::ZakaznickeKartyClick));
     service->addSeparator();
-    QAction* manual = service->addAction(QStringLiteral("Dokumentace"));
+    QAction* manual = service->addAction(QStringLiteral("&Dokumentace"));
     manual->setObjectName(QStringLiteral("Dokumentace"));
     connect(manual, &QAction::triggered, this, common::guard(this, &TForm1::DokumentaceClick));
     QAction* about = service->addAction(QStringLiteral("O programu"));
     about->setObjectName(QStringLiteral("OProgramu"));
     connect(about, &QAction::triggered, this, [this] { messages_.show(installationText(), common::MessageIcon::Information); });
     KontrolaVerzeSeparator = service->addSeparator();
-    KontrolaVerze = service->addAction(QStringLiteral("Kontrola nové verze"));
+    KontrolaVerze = service->addAction(QStringLiteral("Kontrola nové &verze"));
     KontrolaVerze->setObjectName(QStringLiteral("KontrolaVerze"));
     connect(KontrolaVerze, &QAction::triggered, this, common::guard(this, &TForm1::KontrolaVerzeClick));
 
     QMenu* end = menuBar()->addMenu(QStringLiteral("&Konec"));
-    QAction* really = end->addAction(QStringLiteral("Opravdu"));
+    QAction* really = end->addAction(QStringLiteral("&Opravdu"));
     really->setObjectName(QStringLiteral("Opravdu"));
     connect(really, &QAction::triggered, this, &QWidget::close);
 }
@@ -521,6 +521,12 @@ void TForm1::versionCheckAtStart() {
 }
 
 void TForm1::runVersionCheck(bool reportConnectionError) {
+    // Without an address there is nothing to connect to: say what is missing, not that a connection failed.
+    if (settings_.updateAddress.trimmed().isEmpty()) {
+        if (reportConnectionError)
+            messages_.show(QStringLiteral("Adresa aktualizací není nastavena (velmo.ini, adresaVerze)."), common::MessageIcon::Information);
+        return;
+    }
     // velmo.ini lies in the program's folder, and so do the update files.
     const UpdateSource source{settings_.updateAddress, QFileInfo(settingsPath_).absolutePath() + u'/'};
     VersionCheckResult result;

@@ -13,6 +13,20 @@
 
 namespace dorvik::common {
 
+namespace {
+
+// A column widens to what its title and the cells it shows need (Qt looks at up to the
+// header's precision in rows); never narrower than it was set.
+void widenToContent(QTableView& view) {
+    QList<int> widths;
+    for (int c = 0; c < view.model()->columnCount(); ++c) widths << view.columnWidth(c);
+    view.horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    for (int c = 0; c < widths.size(); ++c)
+        if (!view.isColumnHidden(c)) view.setColumnWidth(c, std::max(widths[c], view.columnWidth(c)));
+}
+
+} // namespace
+
 GridView::GridView(GridModel* model, QWidget* parent) : QTableView(parent), model_(model) {
     setModel(model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -27,13 +41,17 @@ GridView::GridView(GridModel* model, QWidget* parent) : QTableView(parent), mode
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { model_->setCurrentRow(current.row()); });
     connect(model_, &GridModel::currentRowChanged, this, &GridView::showModelCurrent);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showModelCurrent(model_->currentRow()); });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        widenToContent(*this);
+        showModelCurrent(model_->currentRow());
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::headerClicked);
 }
 
 void GridView::applyColumnWidths() {
     const auto& columns = model_->columns();
     for (int c = 0; c < columns.size(); ++c) setColumnWidth(c, columns[c].width);
+    widenToContent(*this);
 }
 
 void GridView::enableColumnSearch(std::optional<QPoint> dialogPosition) {

@@ -34,4 +34,8 @@ QString sqlNumber(qint64 value) {
     return QString::number(value);
 }
 
+QString czechOrder(const QString& column) {
+    return QStringLiteral("CONVERT(%1 USING cp1250) COLLATE cp1250_czech_cs").arg(column);
+}
+
 } // namespace dorvik::db

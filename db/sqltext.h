@@ -14,4 +14,8 @@ QString sqlNumber(double value);
 QString sqlNumber(qint64 value);
 inline QString sqlNumber(int value) { return sqlNumber(qint64(value)); }
 
+// A text column for an order line in Czech order (Ř after R, CH after H), whatever the
+// column's own character set and collation.
+QString czechOrder(const QString& column);
+
 } // namespace dorvik::db

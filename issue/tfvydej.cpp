@@ -162,23 +162,23 @@ QWidget* TFvydej::buildHeader() {
     g->addWidget(label(QStringLiteral("&IČO"), EditICO, panel), 1, 0);
     g->addWidget(EditICO, 1, 1);
     g->addWidget(Button8, 1, 2);
-    g->addWidget(label(QStringLiteral("Název"), DBEdit8, panel), 2, 0);
+    g->addWidget(label(QStringLiteral("&Název"), DBEdit8, panel), 2, 0);
     g->addWidget(DBEdit8, 2, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("Sídlo"), DBEdit10, panel), 3, 0);
+    g->addWidget(label(QStringLiteral("&Sídlo"), DBEdit10, panel), 3, 0);
     g->addWidget(DBEdit10, 3, 1, 1, 3);
     g->addWidget(DBEdit7, 4, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("DIČ"), suiDBEdit1, panel), 5, 0);
+    g->addWidget(label(QStringLiteral("DI&Č"), suiDBEdit1, panel), 5, 0);
     g->addWidget(suiDBEdit1, 5, 1);
     g->addWidget(label(QStringLiteral("&Objednávka"), DBEdit9, panel), 1, 4);
     g->addWidget(DBEdit9, 1, 5);
     g->addWidget(label(QStringLiteral("&Zakázka"), DBEdit11, panel), 2, 4);
     g->addWidget(DBEdit11, 2, 5);
     g->addWidget(Button1, 2, 6);
-    g->addWidget(label(QStringLiteral("Text na fa"), suiDBEdit2, panel), 3, 4);
+    g->addWidget(label(QStringLiteral("&Text na fa"), suiDBEdit2, panel), 3, 4);
     g->addWidget(suiDBEdit2, 3, 5, 1, 2);
-    g->addWidget(label(QStringLiteral("začátek"), suiDBEdit3, panel), 4, 4);
+    g->addWidget(label(QStringLiteral("z&ačátek"), suiDBEdit3, panel), 4, 4);
     g->addWidget(suiDBEdit3, 4, 5, 1, 2);
-    g->addWidget(label(QStringLiteral("konec"), suiDBEdit4, panel), 5, 4);
+    g->addWidget(label(QStringLiteral("&konec"), suiDBEdit4, panel), 5, 4);
     g->addWidget(suiDBEdit4, 5, 5, 1, 2);
 
     auto* totals = new QHBoxLayout;
@@ -225,7 +225,7 @@ QWidget* TFvydej::buildLinePanel() {
     Button5 = button("Button5", QStringLiteral("Zpět"), PanelRadek);
     LabelDPH = label(QStringLiteral("DPH"), DBEdit12, PanelRadek);
     LabelDPH->setObjectName(QStringLiteral("LabelDPH"));
-    LabelPC = label(QStringLiteral("PC bez DPH"), DBEdit5, PanelRadek);
+    LabelPC = label(QStringLiteral("&PC bez DPH"), DBEdit5, PanelRadek);
     LabelPC->setObjectName(QStringLiteral("LabelPC"));
 
     g->addWidget(label(QStringLiteral("&Vstup"), Edit1, PanelRadek), 0, 0);
@@ -235,7 +235,7 @@ QWidget* TFvydej::buildLinePanel() {
     g->addWidget(EditJKP, 1, 1);
     g->addWidget(label(QStringLiteral("EAN"), DBEdit1, PanelRadek), 1, 2);
     g->addWidget(DBEdit1, 1, 3);
-    g->addWidget(label(QStringLiteral("Název"), DBEdit2, PanelRadek), 2, 0);
+    g->addWidget(label(QStringLiteral("Náz&ev"), DBEdit2, PanelRadek), 2, 0);
     g->addWidget(DBEdit2, 2, 1, 1, 3);
     g->addWidget(suiButton3, 2, 4);
     g->addWidget(label(QStringLiteral("&Množství"), DBEdit4, PanelRadek), 3, 0);
@@ -411,7 +411,7 @@ void TFvydej::FormShow() {
     pickers_.addresses.setQuery(pickers::addressQuery(internal_));
     Label15->setVisible(internal_);
     if (internal_) {
-        LabelPC->setText(QStringLiteral("NC"));
+        LabelPC->setText(QStringLiteral("N&C"));
         DBEdit5->setReadOnly(true);
         LabelDPH->hide();
         DBEdit12->hide();

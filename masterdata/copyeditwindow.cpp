@@ -285,6 +285,10 @@ void CopyEditWindow::showScratch() {
     filling_ = false;
 }
 
+QVariant CopyEditWindow::scratchValue(const QString& column) const {
+    return scratch_.value(column);
+}
+
 void CopyEditWindow::setScratch(const QString& column, const QVariant& value) {
     if (!editing()) scratch_.edit(0);
     scratch_.setValue(column, value);
@@ -313,6 +317,14 @@ bool CopyEditWindow::afterInsert(const db::ResultSet&, qint64) { return true; }
 void CopyEditWindow::Button4Click() {
     if (!editing()) return;
     storeNumbers();
+    if (const RowRefusal refusal = beforeWrite(); refusal.refused()) {
+        messages_.show(refusal.message, common::MessageIcon::Stop);
+        if (QWidget* field = fieldOf(refusal.column)) {
+            field->setFocus();
+            if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+        }
+        return;
+    }
     scratch_.post();
     // Until the master row is written the edit stays open, whatever stops the write.
     scratch_.edit(0);

@@ -5,6 +5,7 @@
 #include "db/connection.h"
 #include "db/editabletable.h"
 #include "masterdata/copyedit.h"
+#include "masterdata/rowchecks.h"
 
 #include <QDialog>
 #include <QList>
@@ -86,6 +87,11 @@ protected:
     // Sets a column of the scratch row (entering editing of it) and shows it.
     void setScratch(const QString& column, const QVariant& value);
     QWidget* fieldOf(const QString& column) const;
+
+    // Runs before the row is written: may complete the scratch row (setScratch) and returns
+    // what refuses it; the edit then stays open at the refused field.
+    virtual RowRefusal beforeWrite() { return {}; }
+    QVariant scratchValue(const QString& column) const;
 
     // Runs inside the write's transaction after the insert, with the row as stored in the
     // scratch table and the id the row has now; false refuses the write (rolled back).

@@ -47,6 +47,11 @@ TFadre::TFadre(db::Connection& connection, const QString& workstation, QWidget* 
     resize(1100, 600);
 }
 
+RowRefusal TFadre::beforeWrite() {
+    if (RowRefusal r = checkIco(scratchValue(QStringLiteral("ICO")).toString()); r.refused()) return r;
+    return checkDiscount(scratchValue(QStringLiteral("SLEVA")).toDouble());
+}
+
 void TFadre::suiButton1Click() {
     if (currentRow() < 0) return;
     if (!messages_.show(QStringLiteral("Opravdu zrušit adresu?"), common::MessageIcon::Question,

@@ -13,6 +13,9 @@ public:
 
     void suiButton1Click(); // Zrušit
 
+protected:
+    RowRefusal beforeWrite() override;
+
 private:
     QPushButton* suiButton1;
 };

@@ -64,6 +64,11 @@ bool TFzakarty::afterInsert(const db::ResultSet& scratchRow, qint64 id) {
     return true;
 }
 
+RowRefusal TFzakarty::beforeWrite() {
+    if (RowRefusal r = checkDiscount(scratchValue(QStringLiteral("SLEVA")).toDouble()); r.refused()) return r;
+    return checkIco(scratchValue(QStringLiteral("ICO")).toString());
+}
+
 void TFzakarty::suiButton1Click() {
     if (currentRow() < 0) return;
     report_.setDataset(connection_.query(QStringLiteral(" select * from zakarty\n where id = ") + QString::number(currentId())));

@@ -18,6 +18,7 @@ public:
 
 protected:
     bool afterInsert(const db::ResultSet& scratchRow, qint64 id) override;
+    RowRefusal beforeWrite() override;
 
 private:
     reporting::ReportRunner report_;

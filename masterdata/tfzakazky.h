@@ -10,6 +10,9 @@ class TFzakazky : public CopyEditWindow {
 public:
     TFzakazky(db::Connection& connection, const QString& workstation, pickers::TFnabadres& addresses,
               QWidget* parent = nullptr);
+
+protected:
+    RowRefusal beforeWrite() override;
 };
 
 } // namespace dorvik::masterdata

@@ -119,7 +119,8 @@ public:
                          period(QStringLiteral("u.")) + optionalFilters(QStringLiteral("u.")) +
                          QStringList{QStringLiteral(" group by stredisko,skupina"), QStringLiteral(" order by stredisko,skupina")});
         case RevenueKind::Profit:
-            return reporting::sqlLines({QStringLiteral("select * from %1 u").arg(table("trz3")), QStringLiteral(" LEFT JOIN %1 n").arg(table("trz2")),
+            // beznakl: nothing of the centre was written off, so its cost is unknown, not zero.
+            return reporting::sqlLines({QStringLiteral("select *,n.STREDISKO IS NULL as beznakl from %1 u").arg(table("trz3")), QStringLiteral(" LEFT JOIN %1 n").arg(table("trz2")),
                           QStringLiteral("  ON (u.STREDISKO=n.STREDISKO)")});
         case RevenueKind::VatRecapitulation:
             return reporting::sqlLines({QStringLiteral("select cisuctenky,cisuod,cisudo,datumu,stredisko,sum(soucetu) as soucet0,"),
@@ -148,6 +149,12 @@ QList<reporting::ReportStep> revenueSteps(const RevenueRequest& request) {
 
 QString revenueFinalSelect(const RevenueRequest& request) {
     return Statements(request).finalSelect();
+}
+
+QString revenueItemFilter(RevenueKind kind, const QString& code) {
+    if (code.isEmpty()) return {};
+    const bool wholeReceipts = kind == RevenueKind::PaymentKinds || kind == RevenueKind::DaysPaymentKinds || kind == RevenueKind::VatRecapitulation;
+    return (wholeReceipts ? QStringLiteral("účtenky obsahující položku %1") : QStringLiteral("položka %1")).arg(code);
 }
 
 QString revenueTemplate(RevenueKind kind) {

@@ -35,6 +35,9 @@ struct RevenueRequest {
 // progress bar spread over them.
 QList<reporting::ReportStep> revenueSteps(const RevenueRequest& request);
 QString revenueFinalSelect(const RevenueRequest& request);
+// How the heading names an item filter: the receipt totals count whole receipts that contain
+// the item, the other kinds its lines only; empty without one.
+QString revenueItemFilter(RevenueKind kind, const QString& code);
 // The template file in fr3/.
 QString revenueTemplate(RevenueKind kind);
 // The scratch table suffixes the window drops on closing.

@@ -23,6 +23,7 @@ TFtrzby1::TFtrzby1(const common::RegisterContext& context, QWidget* parent)
     suiEdit3->setObjectName(QStringLiteral("suiEdit3"));
     suiEdit3->setMaxLength(20);
     addField(QStringLiteral("&JKP"), suiEdit3);
+    addFilter([this] { return revenueItemFilter(RevenueKind(kind_->checkedId()), suiEdit3->text()); });
 
     RadioGroup1 = addRadioGroup("RadioGroup1", QStringLiteral("Součet"),
                                 {QStringLiteral("typu platby"), QStringLiteral("dny, typ platby"), QStringLiteral("doklady"),
@@ -51,10 +52,13 @@ void TFtrzby1::Button1Click() {
         common::writeTrace(QStringLiteral("a.txt"), select);
         openResult(select);
         Variables period = periodVariables();
-        // The receipt list with lines takes the system's date format, the others the fields' texts.
-        if (r.kind == RevenueKind::ReceiptsLines)
-            period = {{QStringLiteral("oddata"), QLocale::system().toString(r.from, QLocale::ShortFormat)},
-                      {QStringLiteral("dodata"), QLocale::system().toString(r.to, QLocale::ShortFormat)}};
+        // The receipt list with lines takes the short date format, the others the fields' texts; Czech
+        // whatever the machine's locale.
+        if (r.kind == RevenueKind::ReceiptsLines) {
+            const QLocale czech(QLocale::Czech, QLocale::Czechia);
+            period = {{QStringLiteral("oddata"), czech.toString(r.from, QLocale::ShortFormat)},
+                      {QStringLiteral("dodata"), czech.toString(r.to, QLocale::ShortFormat)}};
+        }
         handOff(revenueTemplate(r.kind), period);
         endRun();
     });

@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 namespace dorvik::reporting {
@@ -42,7 +43,7 @@ QString dateKey(int index) {
 } // namespace
 
 ReportWindow::ReportWindow(const common::RegisterContext& context, ReportWindowSetup setup, QWidget* parent)
-    : QDialog(parent), context_(context), setup_(std::move(setup)), report_(this) {
+    : QDialog(parent), context_(context), reportMessage_(setup.caption), setup_(std::move(setup)), report_(this) {
     setObjectName(setup_.objectName);
     setWindowTitle(setup_.caption);
     setModal(true);
@@ -76,10 +77,15 @@ ReportWindow::ReportWindow(const common::RegisterContext& context, ReportWindowS
     suiProgressBar1 = new QProgressBar;
     suiProgressBar1->setObjectName(QStringLiteral("suiProgressBar1"));
     suiProgressBar1->setRange(0, 100);
-    suiProgressBar1->hide();
     Label5 = new QLabel(QStringLiteral("Generace sestavy"));
     Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->hide();
+    // The bar and the label keep their place while hidden: a run neither grows the window nor moves its buttons.
+    for (QWidget* w : {static_cast<QWidget*>(suiProgressBar1), static_cast<QWidget*>(Label5)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(setup_.progressBar);
+        w->setSizePolicy(policy);
+        w->hide();
+    }
     top->addWidget(suiProgressBar1);
     top->addWidget(Label5);
 
@@ -96,7 +102,7 @@ ReportWindow::ReportWindow(const common::RegisterContext& context, ReportWindowS
     top->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, [this] {
-        if (!running_) common::guarded([this] { Button1Click(); });
+        if (!running_ && periodInOrder()) common::guarded([this] { Button1Click(); });
     });
     connect(Button2, &QPushButton::clicked, this, common::guard(this, &ReportWindow::Button2Click));
 }
@@ -107,11 +113,39 @@ void ReportWindow::addField(const QString& label, QWidget* field) {
     fields_->addRow(caption, field);
 }
 
+void ReportWindow::addFilterField(const QString& label, QLineEdit* field, const QString& filterPhrase) {
+    addField(label, field);
+    addFilter([field, filterPhrase] { return field->text().isEmpty() ? QString() : filterPhrase.arg(field->text()); });
+}
+
+void ReportWindow::addFilter(std::function<QString()> phrase) {
+    filters_ << std::move(phrase);
+}
+
+QString ReportWindow::filterLine() const {
+    const QString centre = suiEdit2->text();
+    QStringList parts{centre.isEmpty() ? QStringLiteral("všechna střediska")
+                      : centre.contains(QLatin1Char(',')) ? QStringLiteral("střediska ") + centre
+                                                           : QStringLiteral("středisko ") + centre};
+    for (const auto& phrase : filters_)
+        if (const QString p = phrase(); !p.isEmpty()) parts << p;
+    return parts.join(QStringLiteral(", "));
+}
+
+bool ReportWindow::periodInOrder() {
+    if (dates_.size() < 2 || dates_[0]->date() <= dates_[1]->date()) return true;
+    reportMessage_.show(QStringLiteral("Začátek období %1 je až po jeho konci %2. Opravte data.").arg(dates_[0]->text(), dates_[1]->text()),
+                        common::MessageIcon::Stop);
+    dates_[0]->setFocus();
+    return false;
+}
+
 void ReportWindow::addControl(QWidget* control) {
     controls_->addWidget(control);
 }
 
-QGroupBox* ReportWindow::addRadioGroup(const char* name, const QString& title, const QStringList& items, QButtonGroup*& group) {
+QGroupBox* ReportWindow::addRadioGroup(const char* name, const QString& title, const QStringList& items, QButtonGroup*& group,
+                                       const QStringList& filterPhrases) {
     auto* box = new QGroupBox(title);
     box->setObjectName(QLatin1String(name));
     auto* layout = new QVBoxLayout(box);
@@ -123,6 +157,8 @@ QGroupBox* ReportWindow::addRadioGroup(const char* name, const QString& title, c
     }
     group->button(0)->setChecked(true);
     addControl(box);
+    if (!filterPhrases.isEmpty())
+        addFilter([box, buttons = group, filterPhrases] { return box->isEnabled() ? filterPhrases.value(buttons->checkedId()) : QString(); });
     return box;
 }
 
@@ -196,6 +232,7 @@ void ReportWindow::handOff(const QString& templateName, const Variables& variabl
     report_.loadTemplate(QStringLiteral("fr3/") + templateName);
     report_.setDataset(result_);
     for (const auto& [name, text] : variables) report_.setVariable(name, text);
+    report_.setVariable(QStringLiteral("filtr"), filterLine());
     report_.show();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/prompter.h"
 #include "common/registercontext.h"
 #include "db/connection.h"
 #include "db/resultset.h"
@@ -62,9 +63,18 @@ protected:
 
     // Layout: a labelled field in the fields column, anything else below it.
     void addField(const QString& label, QWidget* field);
+    // A text field that narrows the report: while filled, the heading names it by
+    // `filterPhrase` with %1 for its text ("skupina %1").
+    void addFilterField(const QString& label, QLineEdit* field, const QString& filterPhrase);
     void addControl(QWidget* control);
     // A titled group of radio buttons, ids 0.. in the order of the items, the first checked.
-    QGroupBox* addRadioGroup(const char* name, const QString& title, const QStringList& items, QButtonGroup*& group);
+    // `filterPhrases`, one per item (empty: the item narrows nothing), name the chosen item in the heading.
+    QGroupBox* addRadioGroup(const char* name, const QString& title, const QStringList& items, QButtonGroup*& group,
+                             const QStringList& filterPhrases = {});
+    // A phrase for the heading, empty while it narrows nothing.
+    void addFilter(std::function<QString()> phrase);
+    // The heading's filter line: the cost centre(s), then every filter that narrows the report.
+    QString filterLine() const;
     // Extra buttons go beside "OK" and "Zpět".
     void addButton(QPushButton* button);
 
@@ -85,7 +95,8 @@ protected:
     void runSteps(const QList<ReportStep>& steps);
     // Opens the final select as the window's result: the bar at 100 and "Generace sestavy".
     const db::ResultSet& openResult(const QString& sql);
-    // Loads fr3/<templateName>, binds the result, sets the variables and shows the report.
+    // Loads fr3/<templateName>, binds the result, sets the variables and filtr (the filter
+    // line) and shows the report.
     void handOff(const QString& templateName, const Variables& variables);
     // oddata and dodata: the two date fields' texts as displayed.
     Variables periodVariables() const;
@@ -95,6 +106,7 @@ protected:
     void endRun();
 
     common::RegisterContext context_;
+    common::MessageBox reportMessage_;
     QLineEdit* suiEdit2;
     QPushButton* Button1;
     QPushButton* Button2;
@@ -102,12 +114,15 @@ protected:
     QLabel* Label5;
 
 private:
+    // A from-date after the to-date is refused with a message: it would print an empty report.
+    bool periodInOrder();
     void restoreDates();
     void saveDates();
     void dropScratchTables();
 
     ReportWindowSetup setup_;
     QList<QDateEdit*> dates_;
+    QList<std::function<QString()>> filters_;
     QFormLayout* fields_;
     QVBoxLayout* controls_;
     QLayout* buttons_;

@@ -50,6 +50,12 @@ QStringList documentKindItems() {
     return {QStringLiteral("Vše"), QStringLiteral("Neodfakturované"), QStringLiteral("Odfakturované"), QStringLiteral("Vnitropodnik")};
 }
 
+QStringList documentKindFilters() {
+    QStringList phrases = documentKindItems();
+    phrases[0].clear(); // every document narrows nothing
+    return phrases;
+}
+
 QString issueSelect(const IssueRequest& r) {
     const QStringList middle = issueMiddle(r.filter);
     switch (r.report) {

@@ -9,6 +9,8 @@ namespace dorvik::reports {
 enum class DocumentKind { All = 0, NotInvoiced = 1, Invoiced = 2, Internal = 3 };
 // Their captions, in that order.
 QStringList documentKindItems();
+// The heading's phrase for each of those items; empty for "Vše".
+QStringList documentKindFilters();
 
 // The period, cost centre and kind of documents the issue-document and order reports share.
 struct DocumentFilter {

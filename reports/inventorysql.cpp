@@ -110,9 +110,9 @@ QString inventoryFinalSelect(const InventoryRequest& r) {
     QString order;
     switch (r.sort) {
     case InventorySort::Code: order = QStringLiteral("order by stredisko,jkpov"); break;
-    case InventorySort::Name: order = QStringLiteral(" order by stredisko,nazev,jkpov"); break;
+    case InventorySort::Name: order = QStringLiteral(" order by stredisko,%1,jkpov").arg(db::czechOrder(QStringLiteral("nazev"))); break;
     case InventorySort::GroupCode: order = QStringLiteral(" order by stredisko,skupina,jkpov"); break;
-    case InventorySort::GroupName: order = QStringLiteral(" order by stredisko,skupina,nazev,jkpov"); break;
+    case InventorySort::GroupName: order = QStringLiteral(" order by stredisko,skupina,%1,jkpov").arg(db::czechOrder(QStringLiteral("nazev"))); break;
     }
     return sqlLines({QStringLiteral("select * from ") + table(r, "sest1"), order});
 }

@@ -21,11 +21,11 @@ TFsest1::TFsest1(const common::RegisterContext& context, QWidget* parent)
     suiEdit1 = new QLineEdit;
     suiEdit1->setObjectName(QStringLiteral("suiEdit1"));
     suiEdit1->setMaxLength(10);
-    addField(QStringLiteral("S&kupina"), suiEdit1);
+    addFilterField(QStringLiteral("S&kupina"), suiEdit1, QStringLiteral("skupina %1"));
     suiEdit3 = new QLineEdit;
     suiEdit3->setObjectName(QStringLiteral("suiEdit3"));
     suiEdit3->setMaxLength(20);
-    addField(QStringLiteral("&JKP"), suiEdit3);
+    addFilterField(QStringLiteral("&JKP"), suiEdit3, QStringLiteral("JKP obsahuje %1"));
 
     RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "),
                                {QStringLiteral("Obrat skladu"), QStringLiteral("Inventura"), QStringLiteral("Seznam karet"), QStringLiteral("Kontrola")}, kind_);

@@ -20,7 +20,7 @@ TFsest3::TFsest3(const common::RegisterContext& context, QWidget* parent)
                    parent) {
     RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "),
                                   {QStringLiteral("Seznam dokladů"), QStringLiteral("Rozpis dokladů"), QStringLiteral("Seznam JKP")}, report_);
-    RadioGroupJake = addRadioGroup("RadioGroupJake", QStringLiteral(" Doklady "), documentKindItems(), documents_);
+    RadioGroupJake = addRadioGroup("RadioGroupJake", QStringLiteral(" Doklady "), documentKindItems(), documents_, documentKindFilters());
     RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Součet "), {QStringLiteral("Bez součtu"), QStringLiteral("Součet za JKP")}, summing_);
     RadioGroup2->setEnabled(false);
     connect(report_, &QButtonGroup::idClicked, this, common::guard(this, &TFsest3::RadioGroupTypClick));

@@ -23,7 +23,7 @@ TFsest4::TFsest4(const common::RegisterContext& context, QWidget* parent)
                                   {QStringLiteral("Seznam faktur"), QStringLiteral("Součet dle platby"), QStringLiteral("Seznam s DPH")}, report_);
     RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Typ platby "),
                                 {QStringLiteral("Vše"), QStringLiteral("Převodem"), QStringLiteral("Hotově"), QStringLiteral("Dobírkou"), QStringLiteral("Kartou")},
-                                payment_);
+                                payment_, {QString(), QStringLiteral("Převodem"), QStringLiteral("Hotově"), QStringLiteral("Dobírkou"), QStringLiteral("Kartou")});
     suiRadioGroup1 = addRadioGroup("suiRadioGroup1", QStringLiteral(" Datumy "), {QStringLiteral("Vystavení"), QStringLiteral("Zdanit.plnění")}, dates_);
     connect(report_, &QButtonGroup::idClicked, this, common::guard(this, &TFsest4::RadioGroupTypClick));
     connect(dates_, &QButtonGroup::idClicked, this, common::guard(this, &TFsest4::RadioGroupTypClick));

@@ -25,7 +25,7 @@ TFsest5::TFsest5(const common::RegisterContext& context, QWidget* parent)
     suiEdit1 = new QLineEdit;
     suiEdit1->setObjectName(QStringLiteral("suiEdit1"));
     suiEdit1->setMaxLength(10);
-    addField(QStringLiteral("S&kupina"), suiEdit1);
+    addFilterField(QStringLiteral("S&kupina"), suiEdit1, QStringLiteral("skupina %1"));
 
     suiRadioGroupTridit = addRadioGroup("suiRadioGroupTridit", QStringLiteral(" Třídit "),
                                         {QStringLiteral("JKP"), QStringLiteral("Abecedně"), QStringLiteral("Skupina, JKP"), QStringLiteral("Skupina, abecedně")},

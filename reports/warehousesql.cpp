@@ -197,8 +197,9 @@ QList<ReportStep> cardListTail(const Statements& s) {
 // The order line of turnover and valuation.
 QString totalsOrder(const WarehouseRequest& r) {
     if (r.grouped)
-        return r.alphabetical ? QStringLiteral(" order by stredisko,skupina,nazev,jkpov") : QStringLiteral("order by stredisko,skupina, jkpov");
-    if (r.alphabetical) return QStringLiteral(" order by stredisko,nazev,jkpov");
+        return r.alphabetical ? QStringLiteral(" order by stredisko,skupina,%1,jkpov").arg(db::czechOrder(QStringLiteral("nazev")))
+                              : QStringLiteral("order by stredisko,skupina, jkpov");
+    if (r.alphabetical) return QStringLiteral(" order by stredisko,%1,jkpov").arg(db::czechOrder(QStringLiteral("nazev")));
     return r.kind == WarehouseKind::Turnover ? QStringLiteral(" order by stredisko,jkpov") : QStringLiteral("order by stredisko,jkpov");
 }
 
@@ -222,7 +223,8 @@ QString warehouseFinalSelect(const WarehouseRequest& request) {
                       s.centre(" and STREDISKO="), QStringLiteral(" order by stredisko,jkpov;")});
     case WarehouseKind::CardList:
         return sqlLines({QStringLiteral("select * from ") + s.table("sest4"),
-                      request.alphabetical ? QStringLiteral(" order by stredisko,skupina,nazev,jkpov") : QStringLiteral("order by stredisko,skupina,jkpov")});
+                      request.alphabetical ? QStringLiteral(" order by stredisko,skupina,%1,jkpov").arg(db::czechOrder(QStringLiteral("nazev")))
+                                           : QStringLiteral("order by stredisko,skupina,jkpov")});
     case WarehouseKind::Turnover:
     case WarehouseKind::Valuation:
         break;

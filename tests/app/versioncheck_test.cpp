@@ -217,6 +217,19 @@ TEST_F(RegisterVersionTest, MenuReportsNoNewVersionAndConnectionErrors) {
     EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(RegisterVersionTest, WithoutAnAddressTheMenuSaysWhichSettingIsMissing) {
+    test::writeAll(f.path("velmo.ini"), QStringLiteral("[LogON]\r\nIP=127.0.0.1\r\nSQLport=%1\r\nStredisko=1\r\n"
+                                                       "testovatVerzi=A\r\nadresaVerze=\r\n")
+                                            .arg(test::testServerSettings().port)
+                                            .toUtf8());
+    auto form = start();
+    EXPECT_TRUE(prompter.asked.isEmpty()); // at start it stays silent
+    form->findChild<QAction*>("KontrolaVerze")->trigger();
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_EQ(prompter.lastText(), QString::fromUtf8("Adresa aktualizací není nastavena (velmo.ini, adresaVerze)."));
+    EXPECT_TRUE(f.server.requested().isEmpty());
+}
+
 TEST_F(RegisterVersionTest, StartUpChecksOnceADay) {
     writeIni("A");
     publish(built);

@@ -149,7 +149,7 @@ TEST_F(EditorTest, CodeEntryFillsTheLineAndOwnIcoKeepsDescriptions) {
 TEST_F(EditorTest, InternalModePricesAtPurchasePrice) {
     auto w = openEditor(u'N', 0, true, false);
     EXPECT_TRUE(child<QLabel>(w.get(), "Label15")->isVisible());
-    EXPECT_EQ(child<QLabel>(w.get(), "LabelPC")->text(), "NC");
+    EXPECT_EQ(child<QLabel>(w.get(), "LabelPC")->text(), "N&C");
     EXPECT_FALSE(child<QPushButton>(w.get(), "suiButton2")->isEnabled());
 
     addLine(w.get(), "7", "2");

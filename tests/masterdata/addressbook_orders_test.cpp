@@ -92,6 +92,22 @@ TEST_F(AddressBookTest, ADiscountThatIsNoNumberIsRefusedAndTheEditStaysOpen) {
     EXPECT_EQ(query("select SLEVA from adresar where id = 5").number(0, 0), 3);
 }
 
+// An IČO of eight characters is checked; the short internal ones and foreign ones are kept.
+TEST_F(AddressBookTest, AnEightCharacterIcoWithoutItsCheckDigitIsRefusedAtItsField) {
+    const QStringList before = row("adresar", 5);
+    writeEdited(window, 5, "Button3", "EditICO", "ABC12345");
+    EXPECT_TRUE(prompter.lastText().startsWith(QString::fromUtf8("IČO ABC12345 není platné"))) << prompter.lastText().toStdString();
+    EXPECT_TRUE(panelShown(&window));
+    EXPECT_EQ(window.focusWidget(), child(&window, "EditICO"));
+    EXPECT_EQ(row("adresar", 5), before);
+    for (const char* kept : {"A01", "CZ699001234", "25614975"}) {
+        SCOPED_TRACE(kept);
+        writeEdited(window, 5, "Button3", "EditICO", kept);
+        EXPECT_FALSE(panelShown(&window));
+        EXPECT_EQ(query("select ICO from adresar where id = 5").text(0, 0), kept);
+    }
+}
+
 TEST_F(AddressBookTest, BackWritesNothing) {
     const QStringList before = row("adresar", 5);
     select(window, 5);
@@ -239,25 +255,48 @@ protected:
              " (3, 'Z-02', '45274649', 'Novák stavebniny', 'Střecha', '2026-01-05 08:30:00', '2026-06-30 17:00:00'),"
              " (4, 'Z-01', '45274649', 'Novák stavebniny', 'Sklep', '2026-02-01 00:00:00', '2026-03-01 00:00:00'),"
              " (7, 'A-10', '26185610', 'Dvořák a syn', 'Fasáda', '2026-03-01 00:00:00', '2026-12-31 00:00:00')");
-        exec("INSERT INTO adresar (ICO, NAZEVPODNI) VALUES ('12345678', 'Stavby Kříž')");
+        exec("INSERT INTO adresar (ICO, NAZEVPODNI) VALUES ('12345679', 'Stavby Kříž')");
         window.show();
     }
 
     TFzakazky window{db(), test::Workstation, addresses};
 };
 
-TEST_F(OrdersTest, ListedByCustomerThenCodeAndAnOrderWithOnlyItsCodeHasBothDatesAtCreation) {
+TEST_F(OrdersTest, ANewOrderNeedsItsNumberAndIsValidForTheWholeDay) {
     EXPECT_EQ(listed(window.list(), "ZAKAZKA"), QStringList({"A-10", "Z-01", "Z-02"}));
     press(&window, "Button2");
     EXPECT_EQ(window.focusWidget(), child(&window, "DBEdit10"));
+    press(&window, "Button4");
+    EXPECT_TRUE(prompter.lastText().startsWith(QString::fromUtf8("Zakázka č. není vyplněna"))) << prompter.lastText().toStdString();
+    EXPECT_TRUE(panelShown(&window));
+    EXPECT_EQ(window.focusWidget(), child(&window, "DBEdit10"));
+    EXPECT_EQ(count("select count(*) from zakazky"), 3);
     test::typeText(child(&window, "DBEdit10"), "Z-01"); // duplicates are not checked
     press(&window, "Button4");
-    const db::ResultSet r = query("select ZAKAZKA, DATUMOD, DATUMDO, TIMESTAMPDIFF(SECOND, DATUMOD, NOW()) age from zakazky where id > 7");
+    const db::ResultSet r = query("select ZAKAZKA, DATUMOD = CURDATE() today, TIME(DATUMOD) fromtime, DATE(DATUMDO) = CURDATE() sameday,"
+                                  " TIME(DATUMDO) totime from zakazky where id > 7");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.text(0, "ZAKAZKA"), "Z-01");
-    EXPECT_EQ(r.text(0, "DATUMOD"), r.text(0, "DATUMDO"));
-    EXPECT_LE(r.integer(0, "age"), 5);
+    EXPECT_EQ(r.integer(0, "today"), 1);
+    EXPECT_EQ(r.text(0, "fromtime"), "00:00:00");
+    EXPECT_EQ(r.integer(0, "sameday"), 1);
+    EXPECT_EQ(r.text(0, "totime"), "23:59:59");
     EXPECT_EQ(count("select count(*) from zakazky where ZAKAZKA = 'Z-01'"), 2);
+}
+
+TEST_F(OrdersTest, ListColumnsShowTheirWholeContent) {
+    exec("UPDATE zakazky SET DATUMDO = '2027-01-31 23:59:59', POPIS = 'Rekonstrukce střechy, klempířské prvky a okapy' WHERE id = 7");
+    // A screen whose font is larger than the one the widths were chosen for.
+    QFont larger = window.font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.4);
+    window.setFont(larger);
+    window.FormShow();
+    auto* grid = child<QTableView>(&window, "DBGrid1");
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QModelIndex cell = grid->model()->index(r, c);
+            EXPECT_LE(grid->sizeHintForIndex(cell).width(), grid->columnWidth(c)) << cell.data().toString().toStdString();
+        }
 }
 
 TEST_F(OrdersTest, DoubleClickEditsAndAWriteWithoutChangesKeepsTheRow) {
@@ -287,11 +326,11 @@ TEST_F(OrdersTest, NabidkaTakesTheCustomerAndLeavingThePickerChangesNothing) {
     EXPECT_EQ(child(&window, "EditICO")->text(), "");
     whenModal([&](QWidget*) { addresses.Button1Click(); });
     press(&window, "Button6");
-    EXPECT_EQ(child(&window, "EditICO")->text(), "12345678");
+    EXPECT_EQ(child(&window, "EditICO")->text(), "12345679");
     EXPECT_EQ(child(&window, "DBEdit8")->text(), QString::fromUtf8("Stavby Kříž"));
     press(&window, "Button4");
     EXPECT_EQ(query("select concat(ICO, '|', NAZEVPODNI, '|', ZAKAZKA) from zakazky where id > 7").text(0, 0),
-              QString::fromUtf8("12345678|Stavby Kříž|N-1"));
+              QString::fromUtf8("12345679|Stavby Kříž|N-1"));
 }
 
 TEST_F(OrdersTest, AFailingInsertLeavesTheOrderInPlaceAndClosingKeepsTheScratchTable) {

@@ -52,6 +52,18 @@ TEST_F(CardsTest, ANewCardIsNumberedFromItsIdValidAndCreatedNow) {
     EXPECT_LE(r.integer(0, "age"), 5);
 }
 
+TEST_F(CardsTest, ADiscountAbove100PercentIsRefusedAtItsField) {
+    const QStringList before = row("zakarty", 12);
+    writeEdited(window, 12, "ButtonOpravit", "DBEdit10", "150");
+    EXPECT_EQ(prompter.lastText(), QString::fromUtf8("Sleva 150 % není možná: sleva je od 0 do 100 %."));
+    EXPECT_EQ(window.focusWidget(), child(&window, "DBEdit10"));
+    EXPECT_EQ(row("zakarty", 12), before);
+    retype(&window, "DBEdit10", "100");
+    press(&window, "Button4");
+    EXPECT_FALSE(panelShown(&window));
+    EXPECT_EQ(query("select SLEVA from zakarty where id = 12").number(0, 0), 100);
+}
+
 TEST_F(CardsTest, AnOldCardWithoutANumberGetsItsOwnNotTheLastInsertedOne) {
     // The connection's last generated id belongs to another card.
     exec("INSERT INTO zakarty (CISLOKARTY, NAZEVPODNI) VALUES ('POKLADNA7', 'Jiná karta')");

@@ -55,6 +55,14 @@ protected:
     // Makes the list's row with this id current.
     static void select(masterdata::CopyEditWindow& w, qint64 id) { ASSERT_GE(w.list().locate("id", id), 0) << id; }
 
+    // Opens row `id` with `editButton`, retypes `field` and presses "Zapsat".
+    static void writeEdited(masterdata::CopyEditWindow& w, qint64 id, const char* editButton, const char* field, const QString& text) {
+        select(w, id);
+        press(&w, editButton);
+        retype(&w, field, text);
+        press(&w, "Button4");
+    }
+
     // A master table that refuses every insert while the guard lives.
     struct RefusedInserts {
         RefusedInserts(MasterDataTest& t, const QString& table) : t_(t), table_(table) {

@@ -4,10 +4,14 @@
 #include "receipts/tftrzby1.h"
 #include "reporting/preparedreport.h"
 #include "support/files.h"
+#include "support/printout.h"
 #include "support/windowtest.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,6 +94,27 @@ protected:
     bool tableExists(const QString& name) { return query(QStringLiteral("SHOW TABLES LIKE '%1'").arg(name)).rowCount() > 0; }
     common::RegisterContext context(bool centrum = true) { return {db(), settings, "11", "12345678", centrum, {}, -1}; }
 
+    // Runs the window's chosen kind over 10.-11.09.2013 and returns the prepared report; its PDF goes to `pdf`.
+    reporting::PreparedReport print(TFtrzby1& w, int kind, const QString& pdf) {
+        w.findChild<QDateEdit*>("DateEdit1")->setDate(day1);
+        w.findChild<QDateEdit*>("DateEdit2")->setDate(day2);
+        w.findChild<QGroupBox*>("RadioGroup1")->findChildren<QRadioButton*>().at(kind)->click();
+        reporting::PreparedReport printed;
+        w.report().setPreview([&](const reporting::PreparedReport& report, QWidget*) {
+            printed = report;
+            reporting::writePdf(report, pdf);
+        });
+        w.findChild<QPushButton*>("Button1")->click();
+        EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
+        return printed;
+    }
+    // The printed line that begins with `head` (spaces simplified).
+    static QString lineOf(const QString& text, const QString& head) {
+        for (const QString& line : text.split('\n'))
+            if (line.simplified().startsWith(head)) return line.simplified();
+        return {};
+    }
+
 };
 
 TEST_F(RevenueTest, AReceiptCountsOnceWithItsWholeTotalAlsoUnderAnItemFilter) {
@@ -146,6 +171,106 @@ TEST_F(RevenueTest, ProfitCountsTheCostsOfTheWholeToDate) {
     EXPECT_NEAR(rs.number(0, "soucetu"), 100 + 100 + 50 + 50, 0.001);
     EXPECT_DOUBLE_EQ(rs.number(0, "cenar"), 30);
     EXPECT_TRUE(rs.isNull(1, "cenar"));
+    EXPECT_EQ(column(rs, "beznakl"), QStringList({"0", "1"}));
+}
+
+// Centre 12 sold but nothing of it was written off: its cost is unknown, so is its margin.
+TEST_F(RevenueTest, ProfitOfACentreWithoutWrittenOffCostPrintsNoMarginAndTheWholeCaveat) {
+    twoCentresTwoDays();
+    exec("INSERT INTO uctenkynakl (STREDISKO, DATUM, JKPOV, MNOZ, CENAR) VALUES ('11', '2013-09-10 08:00:00', 'A1', 1, 150)");
+    TFtrzby1 w(context());
+    w.show();
+    const QString pdf = dir.filePath("trz6.pdf");
+    const reporting::PreparedReport printed = print(w, int(RevenueKind::Profit), pdf);
+    if (qEnvironmentVariableIsSet("DORVIK_KEEP_PDF")) QFile::copy(pdf, qEnvironmentVariable("DORVIK_KEEP_PDF") + "/trz6.pdf");
+    const QString text = test::pdfText(pdf);
+    EXPECT_TRUE(test::cutTexts(printed).isEmpty()) << test::cutTexts(printed).join('\n').toStdString();
+    EXPECT_TRUE(text.simplified().contains(QString::fromUtf8("dosud neodepsané prodeje jsou bez nákladů."))) << text.toStdString();
+    // 11: 310 revenue without VAT, 150 cost, 160 profit, 51,61 %.
+    EXPECT_EQ(lineOf(text, "11"), QString::fromUtf8("11 310,00 150,00 160,00 51,61"));
+    EXPECT_EQ(lineOf(text, "12"), QString::fromUtf8("12 * 310,00 bez nákladů – –"));
+    EXPECT_FALSE(text.contains("100,00")) << text.toStdString();
+    // The totals count profit and margin of the centres with a cost only, and say so.
+    EXPECT_EQ(lineOf(text, "Celkem"), QString::fromUtf8("Celkem 620,00 150,00 160,00 51,61"));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("* bez nákladů:"))) << text.toStdString();
+}
+
+TEST_F(RevenueTest, HeadingNamesTheCostCentreAndHowTheItemFilterCounts) {
+    twoCentresTwoDays();
+    TFtrzby1 w(context());
+    w.show();
+    w.findChild<QLineEdit*>("suiEdit2")->setText("11");
+    w.findChild<QLineEdit*>("suiEdit3")->setText("C1");
+    const struct {
+        RevenueKind kind;
+        const char* heading;
+    } cases[] = {
+        {RevenueKind::PaymentKinds, "středisko 11, účtenky obsahující položku C1"},
+        {RevenueKind::VatRecapitulation, "středisko 11, účtenky obsahující položku C1"},
+        {RevenueKind::LinesReceipts, "středisko 11, položka C1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const QString pdf = dir.filePath(QStringLiteral("kind%1.pdf").arg(int(c.kind)));
+        print(w, int(c.kind), pdf);
+        const QString text = test::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.heading))) << text.toStdString();
+    }
+    if (qEnvironmentVariableIsSet("DORVIK_KEEP_PDF")) QFile::copy(dir.filePath("kind0.pdf"), qEnvironmentVariable("DORVIK_KEEP_PDF") + "/trz1-filtered.pdf");
+    w.findChild<QLineEdit*>("suiEdit2")->clear();
+    w.findChild<QLineEdit*>("suiEdit3")->clear();
+    print(w, int(RevenueKind::PaymentKinds), dir.filePath("all.pdf"));
+    EXPECT_TRUE(test::pdfText(dir.filePath("all.pdf")).contains(QString::fromUtf8("všechna střediska")));
+}
+
+// The machine may speak English; the printout does not.
+TEST_F(RevenueTest, ReceiptLinesPrintTheirPeriodInCzechUnderAnEnglishLocale) {
+    twoCentresTwoDays();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TFtrzby1 w(context());
+    w.show();
+    print(w, int(RevenueKind::ReceiptsLines), dir.filePath("trz3.pdf"));
+    QLocale::setDefault(before);
+    const QString period = lineOf(test::pdfText(dir.filePath("trz3.pdf")), QString::fromUtf8("Období"));
+    const QLocale czech(QLocale::Czech);
+    EXPECT_EQ(period, QString::fromUtf8("Období %1 – %2").arg(czech.toString(day1, QLocale::ShortFormat), czech.toString(day2, QLocale::ShortFormat)));
+    EXPECT_FALSE(period.contains("Sep")) << period.toStdString();
+}
+
+TEST_F(RevenueTest, AReversedPeriodIsRefusedAndARunKeepsTheWindowsSize) {
+    twoCentresTwoDays();
+    TFtrzby1 w(context());
+    w.show();
+    QCoreApplication::processEvents();
+    const QSize before = w.size();
+    auto* ok = w.findChild<QPushButton*>("Button1");
+    const QPoint okAt = ok->mapTo(&w, QPoint());
+    // Measured while the report shows: the bar and "Generace sestavy" are up then.
+    QSize during;
+    QPoint okDuring;
+    w.report().setPreview([&](const reporting::PreparedReport&, QWidget*) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(w.findChild<QLabel*>("Label5")->isVisible());
+        during = w.size();
+        okDuring = ok->mapTo(&w, QPoint());
+    });
+    ok->click();
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(okDuring, okAt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.size(), before);
+
+    w.findChild<QDateEdit*>("DateEdit1")->setDate(day2);
+    w.findChild<QDateEdit*>("DateEdit2")->setDate(day1);
+    int previews = 0;
+    w.report().setPreview([&](const reporting::PreparedReport&, QWidget*) { ++previews; });
+    w.findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(previews, 0);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.lastText().contains("11.09.2013")) << prompter.lastText().toStdString();
+    EXPECT_FALSE(w.findChild<QProgressBar*>("suiProgressBar1")->isVisible());
+    EXPECT_EQ(w.size(), before);
 }
 
 TEST_F(RevenueTest, CardDiscountsGroupUnderZTheEmptyKindOrTheLinesOwn) {

@@ -4,6 +4,7 @@
 #include "reports/tfsest4.h"
 #include "reports/tfsest6.h"
 #include "support/files.h"
+#include "support/printout.h"
 #include "support/windowtest.h"
 
 #include <QDateEdit>
@@ -51,12 +52,13 @@ protected:
     }
 
     // Presses "OK" and returns the text of the prepared report.
-    QString runToPdf(reporting::ReportWindow& w) {
+    QString runToPdf(reporting::ReportWindow& w, reporting::PreparedReport* printed = nullptr) {
         const QString pdf = dir.filePath("report.pdf");
         QFile::remove(pdf);
         int previews = 0;
         w.report().setPreview([&](const reporting::PreparedReport& report, QWidget*) {
             ++previews;
+            if (printed) *printed = report;
             reporting::writePdf(report, pdf);
         });
         w.findChild<QPushButton*>("Button1")->click();
@@ -101,6 +103,54 @@ TEST_F(ReportWindowsTest, EachReportReachesItsTemplateWithThePeriodAndCostCentre
         for (const QString& expected : c.printed) EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
         w->close();
     }
+}
+
+TEST_F(ReportWindowsTest, HeadingsNameTheFiltersThatShapedThem) {
+    const struct {
+        std::function<std::unique_ptr<reporting::ReportWindow>(const common::RegisterContext&)> make;
+        const char* group;
+        int choice;
+        const char* order;
+        const char* heading;
+    } cases[] = {
+        {[](const auto& c) { return std::make_unique<reports::TFsest3>(c); }, "RadioGroupJake", 1, "", "středisko 1, Neodfakturované"},
+        {[](const auto& c) { return std::make_unique<reports::TFsest4>(c); }, "RadioGroup2", 2, "", "středisko 1, Hotově"},
+        {[](const auto& c) { return std::make_unique<reports::TFsest6>(c); }, "RadioGroupJake", 0, "Z26-007", "středisko 1, zakázka Z26-007"},
+        {[](const auto& c) { return std::make_unique<reports::TFsest6>(c); }, "RadioGroupJake", 3, "", "středisko 1, Vnitropodnik"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        auto w = c.make(context());
+        w->show();
+        setPeriod(*w);
+        choice(*w, c.group, c.choice)->click();
+        if (*c.order) w->findChild<QLineEdit*>("suiEdit1")->setText(QLatin1String(c.order));
+        const QString text = runToPdf(*w);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.heading))) << text.toStdString();
+        w->close();
+    }
+}
+
+// A long payment text fits its column, and a page without rows carries no page sum.
+TEST_F(ReportWindowsTest, InvoiceListsShowTheWholePaymentAndNoPageSumWithoutRows) {
+    exec("UPDATE fakt SET UHRADA = 'Převodním příkazem'");
+    reports::TFsest4 w(context());
+    w.show();
+    setPeriod(w);
+    for (int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        choice(w, "RadioGroupTyp", kind)->click();
+        choice(w, "suiRadioGroup1", 1)->click();
+        reporting::PreparedReport printed;
+        const QString text = runToPdf(w, &printed);
+        EXPECT_TRUE(test::cutTexts(printed).isEmpty()) << test::cutTexts(printed).join('\n').toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Převodním příkazem"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Součet strany"))) << text.toStdString();
+    }
+    w.findChild<QDateEdit*>("DateEdit1")->setDate(QDate(2020, 1, 1));
+    w.findChild<QDateEdit*>("DateEdit2")->setDate(QDate(2020, 1, 31));
+    const QString empty = runToPdf(w);
+    EXPECT_FALSE(empty.contains(QString::fromUtf8("Součet strany"))) << empty.toStdString();
 }
 
 TEST_F(ReportWindowsTest, InvoiceVatListBySupplyDateTracesItsSelectAndKeepsItsTable) {

@@ -189,6 +189,25 @@ TEST_F(WarehouseTest, CardListShowsActiveCardsWithComputedStockFilteredByGroup) 
     EXPECT_EQ(column(rs, "MNOZ"), QStringList({"10", "0"}));
 }
 
+// "Abecedně" is Czech order: Č after C, CH after H, Ř after R.
+TEST_F(WarehouseTest, AlphabeticalOrderIsCzech) {
+    const QStringList czech = {"Cihla", "Čep", "Hřebík", "Chmel", "Rám", "Řezák", "Sáně", "Šroub"};
+    for (int i = 0; i < czech.size(); ++i) {
+        const QString code = QStringLiteral("K%1").arg(czech.size() - i); // codes in the opposite order
+        card("11", code, czech[i], "ZEL");
+        workedExample("11", code);
+    }
+    for (const WarehouseKind kind : {WarehouseKind::Turnover, WarehouseKind::Valuation, WarehouseKind::CardList})
+        for (const bool grouped : {false, true}) {
+            SCOPED_TRACE(int(kind) * 10 + grouped);
+            WarehouseRequest r{.workstation = QStringLiteral("01"), .kind = kind, .from = from, .to = to, .centre = QStringLiteral("11"),
+                               .grouped = grouped, .alphabetical = true};
+            for (const auto& step : reports::warehouseSteps(r))
+                if (!step.sql.isEmpty()) exec(step.sql);
+            EXPECT_EQ(column(query(reports::warehouseFinalSelect(r)), "NAZEV"), czech);
+        }
+}
+
 TEST_F(WarehouseTest, ControlIgnoresFiltersAndListsWhereStockFiguresDisagree) {
     resetTables({"uctenky"});
     card("11", "A1", "Souhlasí", "ZEL");
