@@ -252,7 +252,7 @@ void TForm1::buildMenu() {
     QAction* manual = service->addAction(QStringLiteral("&Dokumentace"));
     manual->setObjectName(QStringLiteral("Dokumentace"));
     connect(manual, &QAction::triggered, this, common::guard(this, &TForm1::DokumentaceClick));
-    QAction* about = service->addAction(QStringLiteral("O programu"));
+    QAction* about = service->addAction(QStringLiteral("O &programu"));
     about->setObjectName(QStringLiteral("OProgramu"));
     connect(about, &QAction::triggered, this, [this] { messages_.show(installationText(), common::MessageIcon::Information); });
     KontrolaVerzeSeparator = service->addSeparator();

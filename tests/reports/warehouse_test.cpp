@@ -201,7 +201,7 @@ TEST_F(WarehouseTest, AlphabeticalOrderIsCzech) {
         for (const bool grouped : {false, true}) {
             SCOPED_TRACE(int(kind) * 10 + grouped);
             WarehouseRequest r{.workstation = QStringLiteral("01"), .kind = kind, .from = from, .to = to, .centre = QStringLiteral("11"),
-                               .grouped = grouped, .alphabetical = true};
+                               .group = {}, .codeFragment = {}, .grouped = grouped, .alphabetical = true};
             for (const auto& step : reports::warehouseSteps(r))
                 if (!step.sql.isEmpty()) exec(step.sql);
             EXPECT_EQ(column(query(reports::warehouseFinalSelect(r)), "NAZEV"), czech);
