@@ -8,6 +8,7 @@
 #include "common/formstorage.h"
 #include "common/gridmodel.h"
 #include "common/gridview.h"
+#include "common/installation.h"
 #include "common/progresswindow.h"
 #include "common/routines.h"
 #include "invoicing/documentprint.h"
@@ -527,16 +528,26 @@ void TForm1::runVersionCheck(bool reportConnectionError) {
             messages_.show(QStringLiteral("Adresa aktualizací není nastavena (velmo.ini, adresaVerze)."), common::MessageIcon::Information);
         return;
     }
-    // velmo.ini lies in the program's folder, and so do the update files.
-    const UpdateSource source{settings_.updateAddress, QFileInfo(settingsPath_).absolutePath() + u'/'};
+    // A copy the system's package installed is the package manager's to update: nothing is
+    // fetched or run, and the version file and log go to the user's own folder.
+    const bool packaged = common::installedFromPackage();
+    const QString folder = packaged ? common::userConfigFolder() : QFileInfo(settingsPath_).absolutePath() + u'/';
+    if (packaged) QDir().mkpath(folder);
+    const UpdateSource source{settings_.updateAddress, folder};
     VersionCheckResult result;
     {
         common::ProgressWindow progress(QStringLiteral("Velmo - kontrola nové verze"));
         progress.showNow();
-        result = checkVersion(source, QStringLiteral("dorodozir"), programFileName(), true);
+        result = checkVersion(source, QStringLiteral("dorodozir"), programFileName(), !packaged);
     }
     switch (result) {
     case VersionCheckResult::NewVersion:
+        if (packaged) {
+            messages_.show(QStringLiteral("Je zveřejněna nová verze programu. Nainstaluje ji správce balíčků systému "
+                                          "(například apt upgrade), ne Dorvik sám."),
+                           common::MessageIcon::Information);
+            break;
+        }
         messages_.show(QStringLiteral("Nyní bude aktualizován program Dizidir.\nBude proveden restart programu!"),
                        common::MessageIcon::Information);
         QCoreApplication::processEvents();

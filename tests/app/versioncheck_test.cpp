@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 #include "app/versioncheck.h"
+#include "common/installation.h"
 #include "common/inifile.h"
 #include "support/dbfixture.h"
 #include "support/files.h"
@@ -215,6 +216,28 @@ TEST_F(RegisterVersionTest, MenuReportsNoNewVersionAndConnectionErrors) {
     }
     EXPECT_EQ(prompter.asked.size(), 2);
     EXPECT_TRUE(form->isVisible());
+}
+
+// Installed by the system's package, the program is the package manager's to update.
+TEST_F(RegisterVersionTest, APackagedCopySaysANewVersionIsPublishedAndFetchesAndRunsNothing) {
+    const QString marker = common::shippedTemplateFolder() + "../installed-from-package";
+    test::writeAll(marker, "");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", f.path("config").toUtf8());
+    writeIni("N");
+    const QString mark = f.path("installer-ran");
+    publish(built.addSecs(2), "#!/bin/sh\necho started > '" + mark.toUtf8() + "'\n");
+    auto form = start();
+    form->findChild<QAction*>("KontrolaVerze")->trigger();
+    QFile::remove(marker);
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.lastText().contains(QString::fromUtf8("správce balíčků"))) << prompter.lastText().toStdString();
+    EXPECT_FALSE(f.server.requested().contains("/soubory/dorodozir")) << f.server.requested().join(' ').toStdString();
+    QTest::qWait(300);
+    EXPECT_FALSE(QFileInfo::exists(mark));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(f.path("config/dorvik/verze.log")));
+    qputenv("XDG_CONFIG_HOME", config);
 }
 
 TEST_F(RegisterVersionTest, WithoutAnAddressTheMenuSaysWhichSettingIsMissing) {
