@@ -1,9 +1,8 @@
 #include "support/fakedbserver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/loopbackproxy.h"
+
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,15 +45,7 @@ QByteArray greeting(const QByteArray& plugin, bool offersTls) {
 
 FakeDbServer::FakeDbServer(const QByteArray& plugin, bool offersTls, const QByteArray& switchTo)
     : plugin_(plugin), switchTo_(switchTo), offersTls_(offersTls) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 4) != 0
-        || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        throw std::runtime_error("the fake server cannot listen");
-    port_ = ntohs(a.sin_port);
+    listener_ = listenOnLoopback(port_);
     thread_ = std::thread([this] { run(); });
 }
 

@@ -47,18 +47,23 @@ bool sendAll(int fd, const char* data, ssize_t size) {
 
 } // namespace
 
-LoopbackProxy::LoopbackProxy(int upstreamPort) : upstream_(upstreamPort) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+int listenOnLoopback(int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof a;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 16) != 0
-        || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        throw std::runtime_error("the loopback proxy cannot listen");
-    port_ = ntohs(a.sin_port);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener, 16) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        throw std::runtime_error("cannot listen on the loopback");
+    port = ntohs(a.sin_port);
+    return listener;
+}
+
+LoopbackProxy::LoopbackProxy(int upstreamPort) : upstream_(upstreamPort) {
+    listener_ = listenOnLoopback(port_);
     int pipe[2];
     if (::pipe(pipe) != 0) throw std::runtime_error("the loopback proxy cannot make its pipe");
     wakeRead_ = pipe[0];

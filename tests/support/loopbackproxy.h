@@ -8,6 +8,9 @@
 
 namespace dorvik::test {
 
+// A socket listening on 127.0.0.1 at a free port, which it sets.
+int listenOnLoopback(int& port);
+
 // A TCP relay on 127.0.0.1 in front of the test server, for links that drop or stall the
 // way networks and servers do. Runs in its own thread; the test talks to port().
 // With no upstream port it is a server that accepts and never answers.
