@@ -245,7 +245,9 @@ TEST_F(TraceFile, IsAFileOfItsOwnNeverWrittenThroughALink) {
         EXPECT_EQ(readAll(path("a.txt")), "select 1");
         EXPECT_FALSE(QFileInfo(path("a.txt")).isSymLink());
         EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
-        if (c.targetExists) EXPECT_EQ(readAll(target), "keep me");
+        if (c.targetExists) {
+            EXPECT_EQ(readAll(target), "keep me");
+        }
     }
 }
 
