@@ -52,7 +52,7 @@ void writeLog(const QString& path, const QString& local, const QString& publishe
 } // namespace
 
 VersionCheckResult checkVersion(const UpdateSource& source, const QString& baseName, const QString& programFile,
-                                bool fetchInstaller) {
+                                bool fetchInstaller, int installerTimeLimitMs) {
     const QUrl base(source.baseAddress);
     if (base.scheme() != QLatin1String("https") || base.host().isEmpty()) return VersionCheckResult::ConnectionError;
 
@@ -78,7 +78,8 @@ VersionCheckResult checkVersion(const UpdateSource& source, const QString& baseN
     const QString installer = installerFileName(baseName);
     const QString installerPath = source.folder + installer;
     try {
-        if (!common::download(source.baseAddress + installer, installerPath, &status) || !succeeded(status)) {
+        if (!common::download(source.baseAddress + installer, installerPath, &status, installerTimeLimitMs)
+            || !succeeded(status)) {
             QFile::remove(installerPath);
             return VersionCheckResult::ConnectionError;
         }

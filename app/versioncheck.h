@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/download.h"
+
 #include <QString>
 
 namespace dorvik::app {
@@ -23,10 +25,11 @@ struct UpdateSource {
 // Only an https base address is used: the installer is run, so it must not be replaceable on
 // the way. No answer, a refused certificate or an error status gives ConnectionError, and
 // an installer that did not arrive whole is removed, so an error page is never run.
+// An installer not whole within installerTimeLimitMs is a ConnectionError as well.
 // An error while saving a download gives NoNewVersion; one reading the saved version file
 // or writing the log is raised.
 VersionCheckResult checkVersion(const UpdateSource& source, const QString& baseName, const QString& programFile,
-                                bool fetchInstaller);
+                                bool fetchInstaller, int installerTimeLimitMs = common::DownloadTimeLimitMs);
 
 // The installer's file name as this platform names programs: "dorodozir.exe" on Windows,
 // "dorodozir" elsewhere.

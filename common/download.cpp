@@ -59,7 +59,7 @@ bool download(const QString& url, const QString& localFile, int* httpStatus, int
 
     QNetworkReply* reply = manager.get(request);
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] { save(reply); });
-    if (timeLimitMs > 0) QTimer::singleShot(timeLimitMs, reply, &QNetworkReply::abort);
+    QTimer::singleShot(timeLimitMs, reply, &QNetworkReply::abort);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);

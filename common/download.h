@@ -13,7 +13,10 @@ namespace dorvik::common {
 // error creating or writing it raises std::runtime_error.
 // httpStatus, when given, receives the HTTP status of a complete answer, and 0 when none
 // came or the transfer broke off, so a caller can tell a saved error page from the real file.
-// timeLimitMs, when above 0, bounds the whole transfer, not only the silence between blocks.
-bool download(const QString& url, const QString& localFile, int* httpStatus = nullptr, int timeLimitMs = 0);
+// Every download ends by timeLimitMs, however the server drips its answer: one that reaches
+// it breaks off as a transfer does, with the status 0.
+inline constexpr int DownloadTimeLimitMs = 5 * 60 * 1000;
+bool download(const QString& url, const QString& localFile, int* httpStatus = nullptr,
+              int timeLimitMs = DownloadTimeLimitMs);
 
 } // namespace dorvik::common

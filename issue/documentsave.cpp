@@ -30,6 +30,13 @@ void requireScratchHeader(db::Connection& connection, const QString& workstation
                           0, table);
 }
 
+// The answer to the commit was lost and the stored document cannot tell whether it went
+// through: the one failure after which the save may not simply be sent again.
+class OutcomeUnknown : public db::DbError {
+public:
+    explicit OutcomeUnknown(const db::DbError& e) : DbError(e.message(), e.code(), e.statement()) {}
+};
+
 // Runs the batch; `inTransaction` runs right after it opened (a new document is numbered
 // there). A commit whose answer was lost is settled by the stored document `n`.
 bool runSave(db::Connection& connection, const SaveRequest& request, const qint64& n,
@@ -45,16 +52,36 @@ bool runSave(db::Connection& connection, const SaveRequest& request, const qint6
                       });
         return false;
     } catch (const db::CommitUnknown&) {
-        const bool stored = db::storedAsSent(
-            connection, storedDocumentSql(n), copiedDocumentSql(request.workstation), {QStringLiteral("id")},
-            QStringLiteral("Spojení se serverem se přerušilo při potvrzení uložení dokladu %1 a nelze zjistit, zda byl "
-                           "uložen (%2). Než ho uložíte znovu, podívejte se do seznamu dokladů.")
-                .arg(n)
-                .arg(QStringLiteral("%1")));
+        bool stored = false;
+        try {
+            stored = db::storedAsSent(
+                connection, storedDocumentSql(n), copiedDocumentSql(request.workstation), {QStringLiteral("id")},
+                QStringLiteral("Spojení se serverem se přerušilo při potvrzení uložení dokladu %1 a nelze zjistit, zda byl "
+                               "uložen (%2). Než ho uložíte znovu, podívejte se do seznamu dokladů.")
+                    .arg(n)
+                    .arg(QStringLiteral("%1")));
+        } catch (const db::DbError& unknown) {
+            throw OutcomeUnknown(unknown);
+        }
         if (!stored)
             throw db::NotStored(QStringLiteral("Spojení se serverem se přerušilo při potvrzení uložení. Doklad nebyl "
                                                "uložen; uložte ho znovu."));
         return true;
+    }
+}
+
+// Runs the save with its retries. A batch the server refused or the link broke off was
+// rolled back whole, and the scratch tables still hold the document as typed: that failure is
+// told as db::NotStored, so the editor keeps the document for another "Uložit". The program's
+// own refusals (error code 0) say what to do themselves.
+void notStoredWhenRolledBack(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const OutcomeUnknown&) {
+        throw;
+    } catch (const db::DbError& e) {
+        if (e.code() == 0) throw;
+        throw db::NotStored(QStringLiteral("Doklad nebyl uložen; zůstal v editoru a můžete ho uložit znovu. %1").arg(e.message()));
     }
 }
 
@@ -71,7 +98,7 @@ SaveResult saveDocument(db::Connection& connection, const SaveRequest& request, 
         const auto unchanged = [&] {
             if (!request.copied.isEmpty()) db::requireUnchanged(connection, storedDocumentSql(n), request.copied);
         };
-        db::retryConflicts([&] { result = {n, runSave(connection, request, n, unchanged)}; });
+        notStoredWhenRolledBack([&] { db::retryConflicts([&] { result = {n, runSave(connection, request, n, unchanged)}; }); });
         return result;
     }
 
@@ -100,12 +127,14 @@ SaveResult saveDocument(db::Connection& connection, const SaveRequest& request, 
     const auto numberTaken = [](const db::DbError& e) {
         return e.code() == DuplicateKey && e.statement().startsWith(QStringLiteral("insert into dl "));
     };
-    db::retryConflicts(
-        [&] {
-            const bool answerLost = runSave(connection, request, n, number);
-            result = {n, answerLost};
-        },
-        numberTaken);
+    notStoredWhenRolledBack([&] {
+        db::retryConflicts(
+            [&] {
+                const bool answerLost = runSave(connection, request, n, number);
+                result = {n, answerLost};
+            },
+            numberTaken);
+    });
     return result;
 }
 

@@ -49,8 +49,11 @@ QByteArray copiedDocumentStamp(db::Connection& connection, const QString& workst
 // A correction first reads the stored document with a lock inside the transaction: if it is
 // no longer what the editor copied, nothing is written and db::ChangedMeanwhile is raised.
 // When the connection drops at the commit, the stored document tells whether it went
-// through: if not, db::NotStored (nothing written, the save may be repeated). Other errors
-// propagate with everything of the failed batch rolled back.
+// through: if not, db::NotStored (nothing written, the save may be repeated); when it cannot
+// tell, a DbError that says so. A batch that failed on the server or on the link (a conflict
+// beyond the retries, a lock waited for too long, a lost link) is rolled back and raised as
+// db::NotStored too, the server's message after the Czech one. The program's own refusals
+// (db::ChangedMeanwhile, db::ServerChanged, a missing scratch header) propagate as they are.
 SaveResult saveDocument(db::Connection& connection, const SaveRequest& request,
                         const std::function<void(qint64)>& numbered = {});
 

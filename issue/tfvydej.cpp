@@ -849,7 +849,7 @@ void TFvydej::Button9Click() {
         Button9->setEnabled(true);
         return;
     }
-    // The tables are closed while the batch runs; a failed save leaves them so.
+    // The tables are closed while the batch runs; a save that wrote nothing opens them again.
     linesModel_->setResult({});
     SaveRequest request{context_.workstation(), context_.costCentre, mode_,   number_,
                         internal_,              terminalKey_,        copied_, server_ ? &*server_ : nullptr};
@@ -867,7 +867,8 @@ void TFvydej::Button9Click() {
                        MessageIcon::Stop);
         return;
     } catch (const db::NotStored& notStored) {
-        // Nothing was written and the scratch tables are whole: the same save may go again.
+        // Rolled back, or not committed after all: nothing was written and the scratch tables
+        // are whole, so the same save may go again.
         number_ = before;
         header_.open();
         header_.edit(0);

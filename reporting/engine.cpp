@@ -150,6 +150,14 @@ constexpr double MillimetrePixels = 96.0 / 25.4;
 // hostile or broken template, not a reason to print for hours.
 constexpr int MaxRowCount = 10000;
 
+// An object's edges kept within some 26 metres of the page: any real layout fits, and no
+// number a template gives (Width="1E300") makes its edges overflow.
+QRectF saneRect(const QRectF& r) {
+    static constexpr double Reach = 1e6;
+    const auto sane = [](double v) { return std::clamp(v, -Reach, Reach); };
+    return QRectF(QPointF(sane(r.left()), sane(r.top())), QPointF(sane(r.right()), sane(r.bottom())));
+}
+
 // Left edges of a page's `count` columns: ColumnPositions (millimetres, one a line) or equal
 // steps of `width`.
 QList<double> pageColumns(const Node& page, int count, double width) {
@@ -457,8 +465,8 @@ private:
         else return;
         o.node = &n;
         o.name = n.text(QStringLiteral("Name"), tag);
-        o.rect = QRectF(n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top")),
-                        n.number(QStringLiteral("Width")), n.number(QStringLiteral("Height")));
+        o.rect = saneRect(QRectF(n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top")),
+                                 n.number(QStringLiteral("Width")), n.number(QStringLiteral("Height"))));
         o.visible = n.boolean(QStringLiteral("Visible"), true);
         o.frame = frameOf(n);
         o.fill = fillOf(n);

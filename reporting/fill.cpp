@@ -14,20 +14,37 @@ namespace {
 // would shrink to dust at a PDF's resolution.
 constexpr double HatchStep = 8;
 
-void paintHatch(QPainter& p, const QRectF& r, const Fill& f) {
+// The first line of a grid of HatchStep that begins at `origin` which lies at or after `from`.
+double firstStep(double origin, double from) {
+    return origin + std::max(0.0, std::ceil((from - origin) / HatchStep)) * HatchStep;
+}
+
+// The hatching of `r` over its part `v`: only the lines that cross `v`, each only across it,
+// so an object of any size costs no more than the page it is seen on.
+void paintHatch(QPainter& p, const QRectF& r, const QRectF& v, const Fill& f) {
     p.setPen(QPen(f.second, 1));
     const auto across = [&](bool horizontal) {
         if (horizontal)
-            for (double y = r.top() + HatchStep / 2; y < r.bottom(); y += HatchStep) p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+            for (double y = firstStep(r.top() + HatchStep / 2, v.top()); y < v.bottom(); y += HatchStep)
+                p.drawLine(QPointF(v.left(), y), QPointF(v.right(), y));
         else
-            for (double x = r.left() + HatchStep / 2; x < r.right(); x += HatchStep) p.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+            for (double x = firstStep(r.left() + HatchStep / 2, v.left()); x < v.right(); x += HatchStep)
+                p.drawLine(QPointF(x, v.top()), QPointF(x, v.bottom()));
     };
     const auto diagonal = [&](bool forward) {
-        // Lines of slope 1 (or -1) through every step along the top edge and beyond.
-        const double h = r.height();
-        for (double x = r.left() - h; x < r.right() + h; x += HatchStep) {
-            if (forward) p.drawLine(QPointF(x, r.bottom()), QPointF(x + h, r.top()));
-            else p.drawLine(QPointF(x, r.top()), QPointF(x + h, r.bottom()));
+        // Lines of slope 1 (or -1) through every step along the top edge and beyond: a forward
+        // line from (x, bottom) keeps X + Y, a backward one from (x, top) keeps X - Y.
+        const double origin = r.left() - r.height();
+        const double from = forward ? v.left() + v.top() - r.bottom() : v.left() - v.bottom() + r.top();
+        const double to = forward ? v.right() + v.bottom() - r.bottom() : v.right() - v.top() + r.top();
+        for (double x = firstStep(origin, from); x <= to; x += HatchStep) {
+            if (forward) {
+                const double sum = x + r.bottom();
+                p.drawLine(QPointF(sum - v.bottom(), v.bottom()), QPointF(sum - v.top(), v.top()));
+            } else {
+                const double difference = x - r.top();
+                p.drawLine(QPointF(difference + v.top(), v.top()), QPointF(difference + v.bottom(), v.bottom()));
+            }
         }
     };
     switch (f.hatch) {
@@ -48,7 +65,7 @@ QColor lightened(const QColor& c, double blend) {
 
 // A rectangle gradient runs from every edge to the middle: four triangles, each with its
 // own linear gradient from its edge to the centre.
-void paintRectangleGradient(QPainter& p, const QRectF& r, const Fill& f) {
+void paintRectangleGradient(QPainter& p, const QRectF& r, const QRectF& v, const Fill& f) {
     const QPointF c = r.center();
     const QPointF corners[] = {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()};
     const QPointF edgeMiddles[] = {QPointF(c.x(), r.top()), QPointF(r.right(), c.y()), QPointF(c.x(), r.bottom()), QPointF(r.left(), c.y())};
@@ -58,7 +75,7 @@ void paintRectangleGradient(QPainter& p, const QRectF& r, const Fill& f) {
         g.setColorAt(1, f.second);
         p.setPen(Qt::NoPen);
         p.setBrush(g);
-        p.drawPolygon(QPolygonF({corners[i], corners[(i + 1) % 4], c}));
+        p.drawPolygon(QPolygonF({corners[i], corners[(i + 1) % 4], c}).intersected(QPolygonF(v)));
     }
 }
 
@@ -106,37 +123,40 @@ QBrush glassBrush(const QRectF& r, const Fill& f) {
 
 } // namespace
 
-void paintFill(QPainter& p, const QRectF& rect, const Fill& f) {
+void paintFill(QPainter& p, const QRectF& rect, const Fill& f, const QRectF& visible) {
     if (!f.isVisible()) return;
     if (f.kind == Fill::Kind::Solid) {
-        p.fillRect(rect, f.color);
+        p.fillRect(rect.normalized() & visible, f.color);
         return;
     }
     QPainterPath area;
     area.addRect(rect);
-    paintFill(p, area, f);
+    paintFill(p, area, f, visible);
 }
 
-void paintFill(QPainter& p, const QPainterPath& area, const Fill& f) {
+void paintFill(QPainter& p, const QPainterPath& area, const Fill& f, const QRectF& visible) {
     if (!f.isVisible()) return;
+    const QRectF r = area.boundingRect();
+    // A line of hatching stands a pixel wide: the seen part reaches a pixel beyond the page.
+    const QRectF v = r & visible.adjusted(-1, -1, 1, 1);
+    if (v.isEmpty()) return;
     if (f.kind == Fill::Kind::Solid) {
         p.fillPath(area, f.color);
         return;
     }
-    const QRectF r = area.boundingRect();
     p.save();
     p.setClipPath(area, Qt::IntersectClip);
     switch (f.kind) {
     case Fill::Kind::Solid: break; // above
     case Fill::Kind::Hatched:
-        if (f.color.isValid()) p.fillRect(r, f.color);
-        paintHatch(p, r, f);
+        if (f.color.isValid()) p.fillRect(v, f.color);
+        paintHatch(p, r, v, f);
         break;
     case Fill::Kind::Gradient:
-        if (f.gradient == GradientStyle::Rectangle) paintRectangleGradient(p, r, f);
-        else p.fillRect(r, gradientBrush(r, f));
+        if (f.gradient == GradientStyle::Rectangle) paintRectangleGradient(p, r, v, f);
+        else p.fillRect(v, gradientBrush(r, f));
         break;
-    case Fill::Kind::Glass: p.fillRect(r, glassBrush(r, f)); break;
+    case Fill::Kind::Glass: p.fillRect(v, glassBrush(r, f)); break;
     }
     p.restore();
 }

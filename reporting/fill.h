@@ -33,8 +33,10 @@ struct Fill {
     bool isVisible() const { return color.isValid() || (kind == Kind::Hatched && second.isValid()); }
 };
 
-// Paints the fill over a rectangle, or over a shape's outline within its bounding rectangle.
-void paintFill(QPainter& painter, const QRectF& rect, const Fill& fill);
-void paintFill(QPainter& painter, const QPainterPath& area, const Fill& fill);
+// Paints the fill over a rectangle, or over a shape's outline within its bounding rectangle,
+// as far as it lies within `visible` (the page): the hatching, gradient or glass keeps the
+// places it has over the whole object, but only the part that can be seen is drawn.
+void paintFill(QPainter& painter, const QRectF& rect, const Fill& fill, const QRectF& visible);
+void paintFill(QPainter& painter, const QPainterPath& area, const Fill& fill, const QRectF& visible);
 
 } // namespace dorvik::reporting

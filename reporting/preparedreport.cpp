@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 
@@ -34,19 +35,76 @@ QPen framePen(const Frame& f) {
     return pen;
 }
 
-void drawFrame(QPainter& p, const PreparedItem& item) {
+// The part of the line from a to b that lies within `bounds`, as the stretch [t0, t1] of it.
+std::optional<std::pair<double, double>> stretchWithin(QPointF a, QPointF b, const QRectF& bounds) {
+    double t0 = 0, t1 = 1;
+    const QPointF d = b - a;
+    // Each edge of the bounds, as the distance of a inside it along p and q.
+    const double p[] = {-d.x(), d.x(), -d.y(), d.y()};
+    const double q[] = {a.x() - bounds.left(), bounds.right() - a.x(), a.y() - bounds.top(), bounds.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return std::nullopt;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return std::nullopt;
+    return std::pair(t0, t1);
+}
+
+// A line drawn only where it crosses `bounds` (the page and a pen's width around it): a
+// dashed line of an object kilometres long would be cut into millions of dashes. The dashes
+// keep the places they have on the whole line.
+void drawLineWithin(QPainter& p, QPen pen, QPointF a, QPointF b, const QRectF& page) {
+    const double margin = pen.widthF() + 1;
+    const auto stretch = stretchWithin(a, b, page.adjusted(-margin, -margin, margin, margin));
+    if (!stretch) return;
+    const QPointF d = b - a;
+    if (pen.style() != Qt::SolidLine && stretch->first > 0) {
+        double patternLength = 0;
+        for (const double dash : pen.dashPattern()) patternLength += dash;
+        const double cut = stretch->first * std::hypot(d.x(), d.y()) / std::max(pen.widthF(), 1.0);
+        if (patternLength > 0) pen.setDashOffset(pen.dashOffset() + std::fmod(cut, patternLength));
+    }
+    p.setPen(pen);
+    p.drawLine(a + d * stretch->first, a + d * stretch->second);
+}
+
+void drawFrame(QPainter& p, const PreparedItem& item, const QRectF& page) {
     if (!item.frame.lines) return;
-    p.setPen(framePen(item.frame));
+    const QPen pen = framePen(item.frame);
     const QRectF r = item.rect;
     const auto line = [&](QPointF a, QPointF b, QPointF offset) {
-        p.drawLine(a, b);
-        if (item.frame.isDouble) p.drawLine(a + offset, b + offset);
+        drawLineWithin(p, pen, a, b, page);
+        if (item.frame.isDouble) drawLineWithin(p, pen, a + offset, b + offset, page);
     };
     const double d = item.frame.width * 2;
     if (item.frame.lines & 1) line(r.topLeft(), r.bottomLeft(), {d, 0});
     if (item.frame.lines & 2) line(r.topRight(), r.bottomRight(), {-d, 0});
     if (item.frame.lines & 4) line(r.topLeft(), r.topRight(), {0, d});
     if (item.frame.lines & 8) line(r.bottomLeft(), r.bottomRight(), {0, -d});
+}
+
+// The part of a picture that falls on its frame and on the page, taken from the image's
+// matching part: a picture stretched over kilometres is not scaled whole.
+void drawPictureWithin(QPainter& p, const PreparedItem& item, const QRectF& page) {
+    const QRectF target = item.imageArea.translated(item.rect.topLeft());
+    const QRectF shown = target & item.rect.normalized() & page;
+    if (shown.isEmpty()) return;
+    const double sx = item.image.width() / target.width(), sy = item.image.height() / target.height();
+    // Whole pixels of the image (a PDF takes no part of one), placed where they fall.
+    const QRect source = QRectF((shown.left() - target.left()) * sx, (shown.top() - target.top()) * sy,
+                                shown.width() * sx, shown.height() * sy)
+                             .toAlignedRect();
+    p.save();
+    p.setClipRect(shown, Qt::IntersectClip);
+    p.drawImage(QRectF(target.left() + source.left() / sx, target.top() + source.top() / sy, source.width() / sx,
+                       source.height() / sy),
+                item.image, source);
+    p.restore();
 }
 
 // Points in 96-dpi units: the painter's scale then brings them to the device. The device
@@ -137,19 +195,23 @@ void drawText(QPainter& p, const PreparedItem& item) {
     if (clip) p.restore();
 }
 
-void drawItem(QPainter& p, const PreparedItem& item) {
+// Everything is drawn only as far as it falls on the page, so that no size a template gives
+// an object makes painting a page slow.
+void drawItem(QPainter& p, const PreparedItem& item, const QRectF& page) {
     switch (item.kind) {
     case PreparedItem::Kind::Text:
-        paintFill(p, item.rect, item.fill);
+        paintFill(p, item.rect, item.fill, page);
         drawText(p, item);
-        drawFrame(p, item);
+        drawFrame(p, item, page);
         break;
     case PreparedItem::Kind::Line:
-        p.setPen(framePen(item.frame));
-        p.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+        drawLineWithin(p, framePen(item.frame), item.rect.topLeft(), item.rect.bottomRight(), page);
         break;
     case PreparedItem::Kind::Shape: {
-        const QRectF r = item.rect;
+        // A shape reaching further than a page beyond the page is cut there: its outline, and
+        // the dashes along it, stay a few pages long.
+        const QRectF r = item.rect.normalized() & page.adjusted(-page.width(), -page.height(), page.width(), page.height());
+        if (r.isEmpty()) break;
         QPainterPath outline;
         switch (item.shape) {
         case ShapeKind::Rectangle: outline.addRect(r); break;
@@ -165,24 +227,19 @@ void drawItem(QPainter& p, const PreparedItem& item) {
             outline.closeSubpath();
             break;
         }
-        if (item.shape == ShapeKind::Rectangle) paintFill(p, r, item.fill);
-        else paintFill(p, outline, item.fill);
+        if (item.shape == ShapeKind::Rectangle) paintFill(p, r, item.fill, page);
+        else paintFill(p, outline, item.fill, page);
         if (item.frame.width > 0) p.strokePath(outline, framePen(item.frame));
         break;
     }
     case PreparedItem::Kind::Picture: {
-        paintFill(p, item.rect, item.fill);
-        if (!item.image.isNull()) {
-            p.save();
-            p.setClipRect(item.rect, Qt::IntersectClip);
-            p.drawImage(item.imageArea.translated(item.rect.topLeft()), item.image);
-            p.restore();
-        }
-        drawFrame(p, item);
+        paintFill(p, item.rect, item.fill, page);
+        if (!item.image.isNull()) drawPictureWithin(p, item, page);
+        drawFrame(p, item, page);
         break;
     }
     case PreparedItem::Kind::Barcode: {
-        paintFill(p, item.rect, item.fill);
+        paintFill(p, item.rect, item.fill, page);
         for (const QRectF& bar : item.bars) p.fillRect(bar.translated(item.rect.topLeft()), Qt::black);
         if (!item.caption.isEmpty()) {
             p.setFont(deviceFont(p, item.style));
@@ -191,7 +248,7 @@ void drawItem(QPainter& p, const PreparedItem& item) {
             p.drawText(QRectF(item.rect.left(), captionTop, item.rect.width(), item.lineHeight),
                        Qt::AlignHCenter | Qt::AlignTop, item.caption);
         }
-        drawFrame(p, item);
+        drawFrame(p, item, page);
         break;
     }
     }
@@ -200,8 +257,9 @@ void drawItem(QPainter& p, const PreparedItem& item) {
 } // namespace
 
 void paintPage(QPainter& painter, const PreparedPage& page) {
-    painter.fillRect(QRectF(QPointF(0, 0), page.size), page.background.isValid() ? page.background : QColor(Qt::white));
-    for (const PreparedItem& item : page.items) drawItem(painter, item);
+    const QRectF sheet(QPointF(0, 0), page.size);
+    painter.fillRect(sheet, page.background.isValid() ? page.background : QColor(Qt::white));
+    for (const PreparedItem& item : page.items) drawItem(painter, item, sheet);
 }
 
 void paintPageOnDevice(QPainter& painter, const PreparedPage& page, double scale) {

@@ -144,6 +144,21 @@ TEST(VersionCheck, WhatCannotBeCheckedIsAConnectionError) {
     }
 }
 
+TEST(VersionCheck, AnInstallerDrippingInPastTheTimeLimitIsAConnectionError) {
+    // One byte each 200 ms: 50 s for the whole installer, never silent for long; the limit
+    // is a second here.
+    UpdateFolders f;
+    f.publish("Dorvik\r\ndorvik 2099-01-01 00:00:00.000\r\n");
+    f.server.serveDripping(QStringLiteral("/soubory/") + app::installerFileName("dorodozir"), QByteArray(250, '#'), 200);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(app::checkVersion({f.baseAddress(), f.folder()}, "dorodozir", "dorvik", true, 1000),
+              VersionCheckResult::ConnectionError);
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_TRUE(f.installerRequested());
+    EXPECT_FALSE(QFileInfo::exists(f.path(app::installerFileName("dorodozir"))));
+}
+
 // The register with a program folder of its own (velmo.ini, the program file, the update
 // files) that is also the current directory, where the daily marker lives.
 class RegisterVersionTest : public test::DbTest {

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace dorvik;
 using namespace dorvik::common;
@@ -223,6 +224,31 @@ TEST_F(TraceFile, ReplacedEachTimeInCp1250) {
 
     writeTrace("a4.txt", QStringList{"START TRANSACTION;", "DELETE from dlterm;", "COMMIT;"});
     EXPECT_EQ(readAll(path("a4.txt")), "START TRANSACTION;\r\nDELETE from dlterm;\r\nCOMMIT;");
+}
+
+TEST_F(TraceFile, IsAFileOfItsOwnNeverWrittenThroughALink) {
+    // a.txt pointing at another file (a symbolic link, also one to a file not there yet) or
+    // sharing its contents (a hard link): the trace replaces the link, the other file is untouched.
+    const struct {
+        const char* name;
+        bool symbolic;
+        bool targetExists;
+    } cases[] = {{"symbolic link", true, true}, {"dangling symbolic link", true, false}, {"hard link", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(QStringLiteral("precious-%1").arg(c.name));
+        if (c.targetExists) writeAll(target, "keep me");
+        QFile::remove(path("a.txt"));
+        ASSERT_TRUE(c.symbolic ? QFile::link(target, path("a.txt"))
+                               : ::link(qPrintable(target), qPrintable(path("a.txt"))) == 0);
+        writeTrace("a.txt", QStringLiteral("select 1"));
+        EXPECT_EQ(readAll(path("a.txt")), "select 1");
+        EXPECT_FALSE(QFileInfo(path("a.txt")).isSymLink());
+        EXPECT_EQ(QFileInfo::exists(target), c.targetExists);
+        if (c.targetExists) {
+            EXPECT_EQ(readAll(target), "keep me");
+        }
+    }
 }
 
 TEST_F(TraceFile, AFileThatCannotBeWrittenIsAnError) {

@@ -138,7 +138,7 @@ TEST_F(EditorTest, CorrectionKeepsItsNumberAndReplacesItsLines) {
     EXPECT_EQ(count("select count(*) from dlrad where CISLODOKLA=3241006"), 1);
 }
 
-TEST_F(EditorTest, FailedBatchChangesNothingAndTheEditorStaysOpen) {
+TEST_F(EditorTest, FailedBatchChangesNothingAndTheEditorKeepsTheDocument) {
     exec("INSERT INTO dl (CISLODOKLA, STREDISKO, DATUM) VALUES (3241005, '1', '2024-05-02'), (3241006, '1', '2024-05-03')");
     exec("INSERT INTO dlrad (id, CISLODOKLA, STREDISKO, JKPOV) VALUES (50, 3241005, '1', 'A'), (60, 3241006, '1', 'B')");
     exec("INSERT INTO dlterm (ODBERATEL, STREDISKO, JKPOV, MNOZ) VALUES ('X', '1', 'HREBIK', 1)");
@@ -146,9 +146,10 @@ TEST_F(EditorTest, FailedBatchChangesNothingAndTheEditorStaysOpen) {
     // A line that collides with a line of another document makes the batch fail after its deletes.
     exec("UPDATE tmp01dlrad SET id=60");
     press(w.get(), "Button9");
+    EXPECT_TRUE(prompter.lastText().startsWith(QString::fromUtf8("Doklad nebyl uložen"))) << prompter.lastText().toStdString();
     EXPECT_TRUE(prompter.lastText().contains("Duplicate")) << prompter.lastText().toStdString();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(child<QPushButton>(w.get(), "Button9")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(w.get(), "Button9")->isEnabled());
     EXPECT_EQ(count("select count(*) from dl"), 2);
     EXPECT_EQ(count("select count(*) from dlrad where id=50 and CISLODOKLA=3241005"), 1);
     EXPECT_EQ(count("select count(*) from dlterm"), 1);

@@ -4,6 +4,7 @@
 #include "invoicing/invoicegeneration.h"
 #include "support/loopbackproxy.h"
 
+#include <QAbstractItemView>
 #include <QDateEdit>
 #include <QThread>
 
@@ -11,6 +12,14 @@ using namespace dorvik;
 using test::EditorTest;
 
 namespace {
+
+// The connection reaches the test server through the relay.
+void openThrough(db::Connection& connection, const test::LoopbackProxy& proxy) {
+    db::ConnectionSettings s = test::testServerSettings();
+    s.port = proxy.port();
+    connection.setSettings(s);
+    connection.open();
+}
 
 // Another workstation of the shop: its own connection and workstation number.
 class TwoWorkstationsTest : public EditorTest {
@@ -139,10 +148,7 @@ TEST_F(EditorTest, ASaveWhoseCommitAnswerIsLostIsToldAsItEnded) {
         resetTables({"dl", "dlrad"});
         test::LoopbackProxy proxy(test::testServerSettings().port);
         db::Connection relayed;
-        db::ConnectionSettings s = test::testServerSettings();
-        s.port = proxy.port();
-        relayed.setSettings(s);
-        relayed.open();
+        openThrough(relayed, proxy);
         auto w = openEditorOn(relayed, settings, u'N', 0);
         addLine(w.get(), "7", "1");
         w->findChild<QDateEdit*>("DBDateEdit1")->setDate(QDate(2024, 6, 1));
@@ -158,6 +164,55 @@ TEST_F(EditorTest, ASaveWhoseCommitAnswerIsLostIsToldAsItEnded) {
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(w->documentNumber(), 3241001);
         EXPECT_EQ(count("select count(*) from dlrad where CISLODOKLA=3241001 and JKPOV='HREBIK'"), 1);
+    }
+}
+
+TEST_F(EditorTest, ASaveRolledBackKeepsTheDocumentInTheEditorForTheNextUlozit) {
+    enum class Failure { LockHeldElsewhere, LinkLostOnAStatement };
+    for (const Failure failure : {Failure::LockHeldElsewhere, Failure::LinkLostOnAStatement}) {
+        SCOPED_TRACE(failure == Failure::LockHeldElsewhere ? "lock held elsewhere" : "link lost on a statement");
+        resetTables({"dl", "dlrad"});
+        test::LoopbackProxy proxy(test::testServerSettings().port);
+        db::Connection relayed;
+        openThrough(relayed, proxy);
+        auto w = openEditorOn(relayed, settings, u'N', 0);
+        QLineEdit* ico = child(w.get(), "EditICO");
+        ico->setFocus();
+        QTest::keyClicks(ico, "12345678");
+        QTest::keyClick(ico, Qt::Key_Tab);
+        addLine(w.get(), "7", "2");
+        addLine(w.get(), "2345", "3");
+        w->findChild<QDateEdit*>("DBDateEdit1")->setDate(QDate(2024, 6, 1));
+
+        // Another workstation's save of the series holds its row past this save's patience,
+        // or the link drops while the lines go out.
+        db::Connection other;
+        other.setSettings(test::testServerSettings());
+        other.open();
+        if (failure == Failure::LockHeldElsewhere) {
+            relayed.execute("SET SESSION innodb_lock_wait_timeout = 1");
+            other.execute("START TRANSACTION");
+            other.execute("INSERT INTO cislovani (RADA, ZAPISU) VALUES ('dl.1.3', 1) ON DUPLICATE KEY UPDATE ZAPISU = ZAPISU + 1");
+        } else {
+            proxy.loseAnswerTo("insert into dlrad");
+        }
+        press(w.get(), "Button9");
+        EXPECT_TRUE(prompter.lastText().startsWith(QString::fromUtf8("Doklad nebyl uložen")))
+            << prompter.lastText().toStdString();
+        EXPECT_TRUE(prompter.lastText().contains(QString::fromUtf8("znovu"))) << prompter.lastText().toStdString();
+        EXPECT_EQ(count("select count(*) from dl"), 0);
+        EXPECT_EQ(count("select count(*) from dlrad"), 0);
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_TRUE(child<QPushButton>(w.get(), "Button9")->isEnabled());
+        EXPECT_EQ(child<QAbstractItemView>(w.get(), "DBGrid1")->model()->rowCount(), 2);
+        EXPECT_EQ(text(w.get(), "DBEdit8"), QString::fromUtf8("Stavebniny s.r.o."));
+        if (failure == Failure::LockHeldElsewhere) other.execute("ROLLBACK");
+
+        press(w.get(), "Button9");
+        EXPECT_FALSE(w->isVisible()) << prompter.lastText().toStdString();
+        EXPECT_EQ(w->documentNumber(), 3241001);
+        EXPECT_EQ(count("select count(*) from dl where CISLODOKLA=3241001 and ICO='12345678'"), 1);
+        EXPECT_EQ(count("select count(*) from dlrad where CISLODOKLA=3241001"), 2);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "reportfixture.h"
 
+#include "reporting/picture.h"
 #include "reporting/preparedreport.h"
 #include "support/files.h"
 
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -73,6 +77,69 @@ TEST(Painting, PdfCarriesCzechTextAndCharactersFromFallbackFonts) {
     const QString text = test::pdfText(path);
     EXPECT_TRUE(text.contains("Příliš žluťoučký kůň úpěl ďábelské ódy")) << text.toStdString();
     EXPECT_TRUE(text.contains("✓ vyřízeno → sklad")) << text.toStdString();
+}
+
+TEST(Painting, AnObjectOfAnyWidthPaintsOnlyWhatFallsOnThePage) {
+    // Every hatch, gradients, dashed frames, a shape, a line and a stretched picture, each
+    // 100 km wide; what falls on the page still shows.
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QString huge = QStringLiteral("Left=\"0\" Width=\"100000000\" Height=\"40\" Frame.Typ=\"15\" Frame.Style=\"fsDash\"");
+    QString objects;
+    for (const char* hatch : {"bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"})
+        objects += QStringLiteral("<TfrxMemoView %1 Fill.BackColor=\"65535\" Fill.ForeColor=\"255\" Fill.Style=\"%2\"/>").arg(huge, hatch);
+    for (const char* style : {"gsRectangle", "gsElliptic", "gsHorizCenter"})
+        objects += QStringLiteral("<TfrxMemoView %1 FillType=\"ftGradient\" Fill.GradientStyle=\"%2\"/>").arg(huge, style);
+    objects += QStringLiteral("<TfrxMemoView %1 FillType=\"ftGlass\"/>"
+                              "<TfrxShapeView %1 Shape=\"skEllipse\" Fill.BackColor=\"65535\" Fill.Style=\"bsDiagCross\"/>"
+                              "<TfrxGradientView %1 Style=\"gsRectangle\"/>"
+                              "<TfrxLineView Left=\"0\" Width=\"100000000\" Height=\"0\" Frame.Style=\"fsDot\"/>"
+                              "<TfrxPictureView %1 KeepAspectRatio=\"False\" Picture.PropData=\"%2\"/>")
+                   .arg(huge, picturePropData(png));
+    const PreparedPage page = preparedPage(objects);
+    ASSERT_GE(page.items.size(), 14);
+
+    // Drawn whole, the hatching alone took most of a minute.
+    QImage sheet(page.size.toSize(), QImage::Format_RGB32);
+    QElapsedTimer took;
+    took.start();
+    {
+        QPainter p(&sheet);
+        paintPageOnDevice(p, page);
+    }
+    ASSERT_LT(took.elapsed(), 1000);
+    // The last object, the picture, covers the band's strip across the page.
+    const QRectF strip = page.items.last().rect;
+    EXPECT_EQ(QColor(sheet.pixel(400, int(strip.center().y()))), QColor(Qt::red));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("huge.pdf");
+    took.restart();
+    writePdf(PreparedReport{{page}, {}}, pdf);
+    EXPECT_LT(took.elapsed(), 1000);
+    EXPECT_LT(QFileInfo(pdf).size(), 200000);
+
+    // Hatching that is clipped to the page keeps its place: the lines of a memo that starts
+    // left of the page fall where those of one starting on the page do.
+    const auto hatchedColumns = [](double left) {
+        const PreparedPage p = preparedPage(QStringLiteral("<TfrxMemoView Left=\"%1\" Width=\"100000000\" Height=\"40\" "
+                                                           "Fill.ForeColor=\"0\" Fill.Style=\"bsVertical\"/>")
+                                                .arg(left));
+        QImage s(p.size.toSize(), QImage::Format_RGB32);
+        s.fill(Qt::white);
+        {
+            QPainter painter(&s);
+            paintPage(painter, p);
+        }
+        return inkedColumns(s, QRectF(300, p.items.first().rect.center().y(), 100, 1));
+    };
+    const QList<int> onPage = hatchedColumns(0);
+    EXPECT_GE(onPage.size(), 10);
+    EXPECT_EQ(hatchedColumns(-8000), onPage);
 }
 
 } // namespace

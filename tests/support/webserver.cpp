@@ -6,6 +6,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <stdexcept>
 
 namespace dorvik::test {
@@ -102,6 +103,11 @@ void WebServer::serve(const QString& path, const QByteArray& body, const QByteAr
     serveRaw(path, response(status, body));
 }
 
+void WebServer::serveDripping(const QString& path, const QByteArray& body, int intervalMs) {
+    serve(path, body);
+    dripIntervals_[path] = intervalMs;
+}
+
 QString WebServer::url(const QString& path) const {
     return QStringLiteral("%1://127.0.0.1:%2%3").arg(https_ ? "https" : "http").arg(server_->serverPort()).arg(path);
 }
@@ -110,8 +116,25 @@ void WebServer::answer(QTcpSocket* socket, const QByteArray& request) {
     lastRequest_ = request;
     const QString path = QString::fromUtf8(request.split(' ').value(1));
     requested_ << path;
-    socket->write(responses_.value(path, response("404 Not Found", "<html><body>404 Not Found</body></html>")));
-    socket->disconnectFromHost();
+    const QByteArray whole = responses_.value(path, response("404 Not Found", "<html><body>404 Not Found</body></html>"));
+    if (!dripIntervals_.contains(path)) {
+        socket->write(whole);
+        socket->disconnectFromHost();
+        return;
+    }
+    const qsizetype bodyStart = whole.indexOf("\r\n\r\n") + 4;
+    socket->write(whole.left(bodyStart));
+    auto* drip = new QTimer(socket);
+    QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, rest = whole.mid(bodyStart)]() mutable {
+        if (rest.isEmpty()) {
+            drip->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(rest.left(1));
+        rest.remove(0, 1);
+    });
+    drip->start(dripIntervals_.value(path));
 }
 
 } // namespace dorvik::test

@@ -49,6 +49,9 @@ public:
     // The whole response as given, headers included (a body cut short, for example).
     void serveRaw(const QString& path, const QByteArray& response) { responses_[path] = response; }
     void setSilent(bool silent) { silent_ = silent; }
+    // Answers the path at once with its headers and then sends the body one byte each
+    // interval: never silent long enough for a timeout that counts only between blocks.
+    void serveDripping(const QString& path, const QByteArray& body, int intervalMs);
 
     // "http(s)://127.0.0.1:<port>" followed by the path.
     QString url(const QString& path) const;
@@ -63,6 +66,7 @@ private:
     bool https_;
     bool silent_ = false;
     QHash<QString, QByteArray> responses_;
+    QHash<QString, int> dripIntervals_;
     QStringList requested_;
     QByteArray lastRequest_;
 };
