@@ -220,7 +220,14 @@ qint64 CopyEditWindow::currentId() const {
 void CopyEditWindow::loadList(qint64 locateId) {
     const int before = model_->currentRow();
     model_->setResult(db::ResultSet());
-    model_->setResult(connection_.query(setup_.listQuery));
+    const db::ResultSet rows = connection_.query(setup_.listQuery);
+    if (!setup_.optionalColumns.isEmpty()) {
+        QList<common::GridColumn> shown;
+        for (const common::GridColumn& c : setup_.columns)
+            if (!setup_.optionalColumns.contains(c.field) || rows.columnIndex(c.field) >= 0) shown << c;
+        model_->setColumns(shown);
+    }
+    model_->setResult(rows);
     if (locateId >= 0 && model_->locate(QStringLiteral("id"), locateId) >= 0) return;
     if (before >= 0 && before < model_->rowCount()) model_->setCurrentRow(before);
 }

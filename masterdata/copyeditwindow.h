@@ -37,6 +37,7 @@ struct CopyEditSetup {
     CopyEditTable table;
     QString listQuery;
     QList<common::GridColumn> columns;
+    QStringList optionalColumns; // listed only where the table has them
     QString editButtonName; // the object name of "Opravit"
     bool doubleClickEdits = false;
     bool dropScratchOnClose = false;

@@ -55,7 +55,13 @@ InventoryRequest TFsest5::request() const {
     return {.workstation = context_.workstation(),
             .centre = suiEdit2->text(),
             .group = suiEdit1->text(),
-            .sort = InventorySort(sort_->checkedId())};
+            .sort = InventorySort(sort_->checkedId()),
+            .countsHaveId = countsHaveId()};
+}
+
+bool TFsest5::countsHaveId() const {
+    if (!countsHaveId_) countsHaveId_ = context_.connection.query(countsIdColumnQuery()).rowCount() > 0;
+    return *countsHaveId_;
 }
 
 ArchiveStamp TFsest5::chosenStamp() const {
@@ -85,7 +91,7 @@ void TFsest5::Button1Click() {
 void TFsest5::suiButton1Click() {
     // The counts to archive are the last run's scratch tables, on the server of that run.
     db::retryConflicts([this] {
-        db::runScript(connection(), inventoryArchiving(context_.workstation()), [this] { requireSameServer(); });
+        db::runScript(connection(), inventoryArchiving(context_.workstation(), countsHaveId()), [this] { requireSameServer(); });
     });
     suiButton1->setEnabled(false);
 }
