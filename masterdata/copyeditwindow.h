@@ -129,6 +129,8 @@ private:
     std::optional<db::SameServer> server_; // where the scratch copy was made
     QList<Field> fields_;
     QSet<QString> typedNumbers_;
+    bool typed_ = false; // the open edit has changes
+    bool widthsRead_ = false;
     QGridLayout* fieldGrid_;
     QVBoxLayout* listButtons_;
     QList<QPushButton*> panelButtons_;

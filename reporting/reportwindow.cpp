@@ -141,7 +141,13 @@ QString ReportWindow::scratch(const QString& suffix) const {
 void ReportWindow::run(const std::function<void()>& body) {
     RunFlag flag(running_);
     server_.reset();
-    body();
+    try {
+        body();
+    } catch (...) {
+        // A refused run leaves no bar standing at its last step.
+        endRun();
+        throw;
+    }
 }
 
 void ReportWindow::requireSameServer() const {
@@ -202,6 +208,7 @@ void ReportWindow::handOff(const QString& templateName, const Variables& variabl
 void ReportWindow::endRun() {
     report_.setDataset({});
     result_ = db::ResultSet();
+    suiProgressBar1->reset();
     suiProgressBar1->hide();
     Label5->hide();
 }
