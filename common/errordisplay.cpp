@@ -11,7 +11,8 @@ namespace {
 
 // What a server's refusal means for the user, said before the server's own words.
 QString databaseErrorText(const db::DbError& e) {
-    if (e.code() == 0) return e.message(); // the program's own sentence
+    // The program's own sentence, or one a trigger or procedure signals in its own words.
+    if (e.code() == 0 || e.code() == 1644) return e.message();
     QString sentence;
     switch (e.code()) {
     case 1406: sentence = QStringLiteral("Text je delší, než databáze pojme."); break;

@@ -38,6 +38,8 @@ TEST_F(ErrorDisplayTest, AServersRefusalIsSaidInCzechFirst) {
 
     common::guarded([] { throw db::DbError(QStringLiteral("Rozpracovaný záznam na serveru chybí."), 0, QString()); });
     EXPECT_EQ(prompter.lastText(), QString::fromUtf8("Rozpracovaný záznam na serveru chybí."));
+    common::guarded([this] { db().execute("SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Doklad je uzavřen'"); });
+    EXPECT_EQ(prompter.lastText(), QString::fromUtf8("Doklad je uzavřen"));
 }
 
 } // namespace
