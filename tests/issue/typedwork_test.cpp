@@ -2,7 +2,6 @@
 
 #include "common/displayformat.h"
 
-#include <QClipboard>
 #include <QFontMetrics>
 
 using namespace dorvik;
@@ -106,11 +105,7 @@ TEST_F(EditorTest, PastedTextTheDatabaseCannotHoldIsRefusedInTheFieldNamingIt) {
     auto w = openEditor();
     QLineEdit* order = child(w.get(), "DBEdit9");
     type(order, "OBJ-1");
-    order->setFocus();
-    order->selectAll();
-    QApplication::clipboard()->setText(QString::fromUtf8("OBJ 😀"));
-    order->paste();
-    QTest::qWait(0);
+    test::pasteOver(order, QString::fromUtf8("OBJ 😀"));
     ASSERT_EQ(prompter.asked.size(), 1);
     for (const char* part : {"Objednávka", "😀"})
         EXPECT_TRUE(prompter.lastText().contains(QString::fromUtf8(part))) << part << " in " << prompter.lastText().toStdString();

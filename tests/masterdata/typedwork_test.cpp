@@ -3,7 +3,6 @@
 #include "masterdata/tfzakazky.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateEdit>
 
 using namespace dorvik;
@@ -84,11 +83,7 @@ TEST_F(TypedWorkTest, TextFieldsTakeNoMoreThanTheirColumnsAndRefuseForeignCharac
 
     press(&window, "Button3");
     QLineEdit* name = child(&window, "DBEdit8");
-    name->setFocus();
-    name->selectAll();
-    QApplication::clipboard()->setText(QString::fromUtf8("Kavárna ☕ 😀"));
-    name->paste();
-    QTest::qWait(0);
+    test::pasteOver(name, QString::fromUtf8("Kavárna ☕ 😀"));
     ASSERT_EQ(prompter.asked.size(), 1);
     const QString said = prompter.lastText();
     for (const char* part : {"Název", "☕", "😀"})

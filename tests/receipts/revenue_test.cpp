@@ -4,10 +4,10 @@
 #include "receipts/tftrzby1.h"
 #include "reporting/preparedreport.h"
 #include "support/files.h"
+#include "support/typing.h"
 #include "support/windowtest.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -226,11 +226,7 @@ TEST_F(RevenueTest, TextTheDatabaseCannotHoldIsRefusedAndARefusedRunPutsTheBarBa
     w.show();
     auto* code = w.findChild<QLineEdit*>("suiEdit3");
     code->setText("A1");
-    code->setFocus();
-    code->selectAll();
-    QApplication::clipboard()->setText(QString::fromUtf8("B😀"));
-    code->paste();
-    QTest::qWait(0);
+    test::pasteOver(code, QString::fromUtf8("B😀"));
     ASSERT_EQ(prompter.asked.size(), 1);
     EXPECT_TRUE(prompter.lastText().contains("JKP")) << prompter.lastText().toStdString();
     EXPECT_EQ(code->text(), "A1");
