@@ -129,17 +129,17 @@ QWidget* TFvydej::buildHeader() {
     auto* g = new QGridLayout(panel);
 
     DBDateEdit1 = new common::DateEdit(QStringLiteral("DBDateEdit1"), panel);
-    EditICO = field("EditICO", panel, 15);
+    EditICO = field("EditICO", panel);
     DBEdit8 = field("DBEdit8", panel, 50, true);
-    DBEdit10 = field("DBEdit10", panel, 40);
-    DBEdit7 = field("DBEdit7", panel, 40);
+    DBEdit10 = field("DBEdit10", panel);
+    DBEdit7 = field("DBEdit7", panel);
     DBEdit7->setAccessibleName(QStringLiteral("Ulice, číslo"));
-    suiDBEdit1 = field("suiDBEdit1", panel, 20);
-    DBEdit9 = field("DBEdit9", panel, 15);
-    DBEdit11 = field("DBEdit11", panel, 15);
-    suiDBEdit2 = field("suiDBEdit2", panel, 100);
-    suiDBEdit3 = field("suiDBEdit3", panel, 100);
-    suiDBEdit4 = field("suiDBEdit4", panel, 100);
+    suiDBEdit1 = field("suiDBEdit1", panel);
+    DBEdit9 = field("DBEdit9", panel);
+    DBEdit11 = field("DBEdit11", panel);
+    suiDBEdit2 = field("suiDBEdit2", panel);
+    suiDBEdit3 = field("suiDBEdit3", panel);
+    suiDBEdit4 = field("suiDBEdit4", panel);
     Button8 = button("Button8", QStringLiteral("Nabídka   F3"), panel);
     Button1 = button("Button1", QStringLiteral("Nabídka"), panel);
     Button9 = button("Button9", QStringLiteral("Uložit"), panel);
@@ -213,7 +213,7 @@ QWidget* TFvydej::buildLinePanel() {
     // Read-only values are shown, not visited: Enter after a scan goes straight on.
     EditJKP = field("EditJKP", PanelRadek, 0, true);
     DBEdit1 = field("DBEdit1", PanelRadek, 0, true);
-    DBEdit2 = field("DBEdit2", PanelRadek, 40, true);
+    DBEdit2 = field("DBEdit2", PanelRadek, 0, true);
     suiButton3 = button("suiButton3", QStringLiteral("T"), PanelRadek);
     suiButton3->setToolTip(QStringLiteral("Uvolní text"));
     suiButton3->hide();
@@ -433,6 +433,9 @@ void TFvydej::FormShow() {
         PripravOprava();
     else
         PripravNovy();
+    // A field takes no more than its column holds.
+    common::limitToColumnWidths(header_.rows(), headerColumns_);
+    common::limitToColumnWidths(lines_.rows(), {{DBEdit2, QStringLiteral("NAZEV")}});
     terminalKey_.clear();
 }
 
@@ -440,7 +443,6 @@ void TFvydej::PripravNovy() {
     db::Connection& c = context_.connection;
     for (const QString& sql : newHeaderStatements(context_.workstation())) c.execute(sql);
     header_.open();
-    common::limitToColumnWidths(header_.rows(), headerColumns_);
     header_.insert();
     header_.setValue(QStringLiteral("STREDISKO"), context_.costCentre);
     const QDateTime now = QDateTime::currentDateTime();
@@ -457,7 +459,6 @@ void TFvydej::PripravOprava() {
     db::Connection& c = context_.connection;
     for (const QString& sql : correctionHeaderStatements(context_.workstation(), number_)) c.execute(sql);
     header_.open();
-    common::limitToColumnWidths(header_.rows(), headerColumns_);
     header_.edit(0);
     for (const QString& sql : correctionLinesStatements(context_.workstation(), number_)) c.execute(sql);
     copied_ = copiedDocumentStamp(c, context_.workstation());

@@ -117,4 +117,18 @@ TEST_F(EditorTest, PastedTextTheDatabaseCannotHoldIsRefusedInTheFieldNamingIt) {
     EXPECT_EQ(query("select OBJEDNAVKA from dl").text(0, 0), "OBJ-1");
 }
 
+TEST_F(EditorTest, HeaderFieldsTakeNoMoreThanTheirColumns) {
+    auto w = openEditor();
+    const QString long120 = QString(120, u'x');
+    const std::pair<const char*, int> widths[] = {{"EditICO", 15}, {"DBEdit10", 40}, {"DBEdit7", 40}, {"suiDBEdit1", 20},
+                                                  {"DBEdit9", 15},  {"DBEdit11", 15}, {"suiDBEdit2", 100}};
+    for (const auto& [name, width] : widths) {
+        SCOPED_TRACE(name);
+        QLineEdit* field = child(w.get(), name);
+        test::pasteOver(field, long120);
+        EXPECT_EQ(field->text(), long120.left(width));
+    }
+    EXPECT_EQ(child(w.get(), "DBEdit2")->maxLength(), 40);
+}
+
 } // namespace
