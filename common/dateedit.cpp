@@ -62,13 +62,20 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
         QDateEdit::keyPressEvent(event);
         return;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp ||
+                      event->key() == Qt::Key_PageDown;
+    if (enter || step) {
+        // A step starts from the date typed, not from the one before it.
         startsNew_ = false;
         if (!acceptTyped()) {
             event->accept();
             return;
         }
+        if (step) interpretText();
         QDateEdit::keyPressEvent(event);
+        // After a step the text is the date stepped to: what is typed next is a new date.
+        startsNew_ = step;
         return;
     }
     const QString text = event->text();

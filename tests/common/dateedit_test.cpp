@@ -88,6 +88,15 @@ TEST_F(DateEditTest, TakesTheFormsPeopleTypeFromAnyStart) {
     type(QStringLiteral("1.3.2026"));
     QTest::keyClick(date, Qt::Key_Return);
     EXPECT_EQ(date->date(), QDate(2026, 3, 1));
+    // A step with the arrow keys starts from the date typed; typing after it starts a new date.
+    enterWithTab();
+    type(QStringLiteral("5.11.2026"));
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(date->date(), QDate(2026, 11, 6));
+    type(QStringLiteral("1.2.2026"));
+    QTest::keyClick(date, Qt::Key_Tab);
+    EXPECT_EQ(date->date(), QDate(2026, 2, 1));
+    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
 }
 
 TEST_F(DateEditTest, ADateThatDoesNotExistIsRefusedWhereItIsTyped) {
