@@ -138,6 +138,8 @@ private:
     QByteArray copiedRow_;
     QList<Field> fields_;
     QSet<QString> typedNumbers_;
+    bool typed_ = false; // the open edit has changes
+    bool widthsRead_ = false;
     QGridLayout* fieldGrid_;
     QVBoxLayout* listButtons_;
     QList<QPushButton*> panelButtons_;

@@ -179,13 +179,19 @@ QString ReportWindow::scratch(const QString& suffix) const {
 void ReportWindow::run(const std::function<void()>& body) {
     RunFlag flag(running_);
     const ReportSession session(context_.connection);
-    // A step the server ends to settle a conflict may have written part of its rows into a
-    // scratch table (MyISAM keeps them): sent again, it would count them twice. The run
-    // begins again from its first step instead, which makes its tables anew.
-    db::retryConflicts([&] {
-        server_.reset();
-        body();
-    });
+    try {
+        // A step the server ends to settle a conflict may have written part of its rows into a
+        // scratch table (MyISAM keeps them): sent again, it would count them twice. The run
+        // begins again from its first step instead, which makes its tables anew.
+        db::retryConflicts([&] {
+            server_.reset();
+            body();
+        });
+    } catch (...) {
+        // A refused run leaves no bar standing at its last step.
+        endRun();
+        throw;
+    }
 }
 
 void ReportWindow::requireSameServer() const {
@@ -247,6 +253,7 @@ void ReportWindow::handOff(const QString& templateName, const Variables& variabl
 void ReportWindow::endRun() {
     report_.setDataset({});
     result_ = db::ResultSet();
+    suiProgressBar1->reset();
     suiProgressBar1->hide();
     Label5->hide();
 }

@@ -151,6 +151,11 @@ QStringList inventoryArchiving(const QString& workstation, bool countsHaveId) {
             QStringLiteral("COMMIT;")};
 }
 
+QString inventoryArchivedSummary(const QString& workstation) {
+    return QStringLiteral("select STREDISKO, DATUM, CAS, count(*) as POCET from %1 group by STREDISKO, DATUM, CAS order by STREDISKO")
+        .arg(db::scratchTable(workstation, QStringLiteral("sest1")));
+}
+
 QString inventoryTimeNames() {
     return QStringLiteral("set lc_time_names=\"cs_CZ\";");
 }

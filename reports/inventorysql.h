@@ -44,6 +44,8 @@ QString inventoryTemplate(InventorySort sort);
 // One batch from START TRANSACTION to COMMIT: the last evaluation's result stamped and
 // archived, and the counting rows it took in removed, all or nothing.
 QStringList inventoryArchiving(const QString& workstation, bool countsHaveId);
+// What the archiving stored: per cost centre its stamp and number of items.
+QString inventoryArchivedSummary(const QString& workstation);
 
 // Weekday names of the archive list in Czech (stays in force on the connection).
 QString inventoryTimeNames();

@@ -1,6 +1,7 @@
 #include "reports/tfsest5.h"
 
 #include "common/errordisplay.h"
+#include "common/prompter.h"
 #include "db/conflict.h"
 #include "db/connection.h"
 #include "db/scriptrunner.h"
@@ -94,6 +95,18 @@ void TFsest5::suiButton1Click() {
         db::runScript(connection(), inventoryArchiving(context_.workstation(), countsHaveId()), [this] { requireSameServer(); });
     });
     suiButton1->setEnabled(false);
+    // The count left the working tables without a question: say what went to the archive.
+    const db::ResultSet archived = connection().query(inventoryArchivedSummary(context_.workstation()));
+    QStringList lines;
+    for (int r = 0; r < archived.rowCount(); ++r) {
+        const QDate day = QDate::fromString(archived.text(r, QStringLiteral("DATUM")), QStringLiteral("yyyy-MM-dd"));
+        lines << QStringLiteral("Archivována inventura střediska %1: počet položek %2, razítko %3 %4.")
+                     .arg(archived.text(r, QStringLiteral("STREDISKO")))
+                     .arg(archived.integer(r, QStringLiteral("POCET")))
+                     .arg(day.toString(QStringLiteral("dd.MM.yyyy")), archived.text(r, QStringLiteral("CAS")));
+    }
+    if (!lines.isEmpty())
+        common::MessageBox(windowTitle()).show(lines.join(u'\n'), common::MessageIcon::Information);
 }
 
 void TFsest5::suiCheckBox1Click() {

@@ -253,10 +253,16 @@ TEST_F(InventoryTest, EvaluationPrintsEnablesArchivingAndArchiveButtonArchives) 
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
     archive->click();
-    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
     EXPECT_FALSE(archive->isEnabled());
     EXPECT_EQ(rows("select count(*) from sklinv"), 0);
     EXPECT_EQ(rows("select count(*) from sklinvarch where STREDISKO='11'"), 2);
+    // No question before, but word afterwards of what went to the archive.
+    const db::ResultSet stamp = query("select DISTINCT DATUM, CAS from sklinvarch where STREDISKO='11'");
+    ASSERT_EQ(prompter.asked.size(), 1);
+    const QString said = prompter.lastText();
+    const QString day = QDate::fromString(stamp.text(0, "DATUM"), "yyyy-MM-dd").toString("dd.MM.yyyy");
+    for (const QString& part : {QStringLiteral("střediska 11"), QStringLiteral("počet položek 2"), day + ' ' + stamp.text(0, "CAS")})
+        EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
 }
 
 // The terminal's table as the suite promises it, without an id: the counts are known by cost
