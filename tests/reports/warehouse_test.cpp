@@ -327,7 +327,7 @@ TEST_F(WarehouseTest, ADeadlockInAStepLeavesTheSumsOfAnUndisturbedRun) {
 
     int deadlocks = 0;
     w.afterStep = [&](const QString& sql) {
-        if (sql.contains("INSERT INTO tmp01sest1") && sql.contains("prijem p") && sql.contains("p.datum>=") && deadlocks++ == 0)
+        if (sql.startsWith("INSERT INTO tmp01sest2") && deadlocks++ == 0)
             throw db::DbError("Deadlock found when trying to get lock; try restarting transaction", 1213, sql);
     };
     w.findChild<QPushButton*>("Button1")->click();
