@@ -126,9 +126,10 @@ struct MovementSource {
 };
 
 // Per cost centre and item, the source's contribution to the totals. Every line's values are
-// rounded before they are summed, as the movement table's DECIMAL columns round them; the
-// item's name, unit and unit cost are its first line's: the lowest document number, then the
-// lowest line id (a key that sorts as text, then the values).
+// rounded before they are summed, as the movement table's DECIMAL columns round them. FIRSTKEY
+// names the item's first line: the source's rank, the lowest document number, then the lowest
+// line id, as a key that sorts as text; its name, unit and unit cost are read afterwards by
+// the id, so the sums can come from an index alone.
 QString sourceTotals(const Statements& s, const MovementSource& m) {
     const QString sign = m.outgoing && m.target == MovementSource::Opening ? QStringLiteral("-") : QString();
     const QString quantity = QStringLiteral("SUM(CAST(%1%2MNOZ AS DECIMAL(12,4)))").arg(sign, m.line);
@@ -136,14 +137,12 @@ QString sourceTotals(const Statements& s, const MovementSource& m) {
     if (m.outgoing) value += QStringLiteral(" + CAST(%1%2VOCASEK AS DECIMAL(12,2))").arg(sign, m.line);
     value = QStringLiteral("SUM(%1)").arg(value);
     const QString zero = QStringLiteral("0");
-    const QString first = QStringLiteral(
-        "MIN(CONCAT('%1', LPAD(%2CISLODOKLA, 11, '0'), LPAD(%3id, 11, '0'), LPAD(CAST(%3NC AS DECIMAL(12,2)), 16, ' '),"
-        " RPAD(IFNULL(%3MJ, ''), 3, ' '), IFNULL(%3NAZEV, '')))")
-                              .arg(m.rank)
-                              .arg(m.header, m.line);
     const bool opening = m.target == MovementSource::Opening, received = m.target == MovementSource::Received,
                issued = m.target == MovementSource::Issued;
-    return sqlLines({QStringLiteral("select %1STREDISKO as STREDISKO,%2JKPOV as JKPOV,%3 as FIRSTLINE,").arg(m.header, m.line, first),
+    return sqlLines({QStringLiteral("select %1STREDISKO as STREDISKO,%2JKPOV as JKPOV,").arg(m.header, m.line),
+                     QStringLiteral("MIN(CONCAT('%1', LPAD(%2CISLODOKLA, 11, '0'), LPAD(%3id, 11, '0'))) as FIRSTKEY,")
+                         .arg(m.rank)
+                         .arg(m.header, m.line),
                      QStringLiteral("%1 as POC,%2 as PRI,%3 as VYD,%4 as POCNC,%5 as PRINC,%6 as VYDNC")
                          .arg(opening ? quantity : zero, received ? quantity : zero, issued ? quantity : zero,
                               opening ? value : zero, received ? value : zero, issued ? value : zero),
@@ -153,7 +152,8 @@ QString sourceTotals(const Statements& s, const MovementSource& m) {
 }
 
 // The totals per cost centre and item of every movement before the to-date, in one statement:
-// receipts, written-off sales and issues, each before and inside the range.
+// receipts, written-off sales and issues, each before and inside the range; then the first
+// line's name, unit and unit cost from its own table.
 QString movementTotals(const Statements& s, const QString& sest2) {
     const QString receipts = QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)");
     const QString sales = QStringLiteral(" from uctenkynakl where 1=1");
@@ -169,12 +169,22 @@ QString movementTotals(const Statements& s, const QString& sest2) {
     };
     QStringList selects;
     for (const MovementSource& m : sources) selects << sourceTotals(s, m);
+    // The first line's table by its source's rank, its id from the key.
+    const auto line = [](const char* column) {
+        return QStringLiteral("CASE WHEN t.SRC<3 THEN pr.%1 WHEN t.SRC<5 THEN un.%1 ELSE dr.%1 END").arg(QLatin1String(column));
+    };
     return sqlLines({QStringLiteral("INSERT INTO ") + sest2, QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC)"),
-                     QStringLiteral("select STREDISKO,'',JKPOV,SUBSTRING(MIN(FIRSTLINE),43),RTRIM(SUBSTRING(MIN(FIRSTLINE),40,3)),"),
-                     QStringLiteral("CAST(TRIM(SUBSTRING(MIN(FIRSTLINE),24,16)) AS DECIMAL(12,2)),"),
-                     QStringLiteral("sum(POC),sum(PRI),sum(VYD),sum(POCNC),sum(PRINC),sum(VYDNC)"),
+                     QStringLiteral("select t.STREDISKO,'',t.JKPOV,%1,%2,CAST(%3 AS DECIMAL(12,2)),").arg(line("NAZEV"), line("MJ"), line("NC")),
+                     QStringLiteral("t.POC,t.PRI,t.VYD,t.POCNC,t.PRINC,t.VYDNC from ("),
+                     QStringLiteral("select STREDISKO,JKPOV,CAST(LEFT(MIN(FIRSTKEY),1) AS UNSIGNED) as SRC,"),
+                     QStringLiteral("CAST(RIGHT(MIN(FIRSTKEY),11) AS UNSIGNED) as LINEID,"),
+                     QStringLiteral("sum(POC) as POC,sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,sum(PRINC) as PRINC,sum(VYDNC) as VYDNC"),
                      QStringLiteral(" from (") + selects.join(QStringLiteral("\n union all\n")) + QStringLiteral(") m"),
-                     QStringLiteral(" group by STREDISKO,JKPOV order by STREDISKO,JKPOV")});
+                     QStringLiteral(" group by STREDISKO,JKPOV) t"),
+                     QStringLiteral(" left join prirad pr on t.SRC<3 and pr.id=t.LINEID"),
+                     QStringLiteral(" left join uctenkynakl un on t.SRC between 3 and 4 and un.id=t.LINEID"),
+                     QStringLiteral(" left join dlrad dr on t.SRC>4 and dr.id=t.LINEID"),
+                     QStringLiteral(" order by t.STREDISKO,t.JKPOV")});
 }
 
 QList<ReportStep> movementSteps(const Statements& s) {
