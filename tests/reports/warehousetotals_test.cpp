@@ -122,6 +122,7 @@ protected:
         }
         return out;
     }
+    void compareWithLineByLine(bool salesLinesHaveId);
     void run(const QList<reporting::ReportStep>& steps) {
         for (const auto& step : steps)
             if (!step.sql.isEmpty()) exec(step.sql);
@@ -131,14 +132,15 @@ protected:
     std::map<std::pair<QString, QString>, Line> firstLines(const WarehouseRequest& r) {
         const QString f = r.from.toString("yyyy-MM-dd"), next = r.to.addDays(1).toString("yyyy-MM-dd");
         const QString in = QStringLiteral("'%1' and '%2'").arg(f, r.to.toString("yyyy-MM-dd"));
+        const QString salesId = r.salesLinesHaveId ? "id" : "0";
         const struct {
             int rank;
             QString select;
         } sources[] = {
             {1, "select p.CISLODOKLA, r.id, p.STREDISKO, r.JKPOV, r.NAZEV, r.MJ, r.NC from prijem p, prirad r where p.CISLODOKLA=r.CISLODOKLA and p.DATUM < '" + f + "'"},
             {2, "select p.CISLODOKLA, r.id, p.STREDISKO, r.JKPOV, r.NAZEV, r.MJ, r.NC from prijem p, prirad r where p.CISLODOKLA=r.CISLODOKLA and p.DATUM between " + in},
-            {3, "select CISLODOKLA, id, STREDISKO, JKPOV, NAZEV, MJ, NC from uctenkynakl where DATUM < '" + f + "'"},
-            {4, "select CISLODOKLA, id, STREDISKO, JKPOV, NAZEV, MJ, NC from uctenkynakl where DATUM >= '" + f + "' and DATUM < '" + next + "'"},
+            {3, "select CISLODOKLA, " + salesId + ", STREDISKO, JKPOV, NAZEV, MJ, NC from uctenkynakl where DATUM < '" + f + "'"},
+            {4, "select CISLODOKLA, " + salesId + ", STREDISKO, JKPOV, NAZEV, MJ, NC from uctenkynakl where DATUM >= '" + f + "' and DATUM < '" + next + "'"},
             {5, "select p.CISLODOKLA, r.id, p.STREDISKO, r.JKPOV, r.NAZEV, r.MJ, r.NC from dl p, dlrad r where p.CISLODOKLA=r.CISLODOKLA and p.DATUM < '" + f + "'"},
             {6, "select p.CISLODOKLA, r.id, p.STREDISKO, r.JKPOV, r.NAZEV, r.MJ, r.NC from dl p, dlrad r where p.CISLODOKLA=r.CISLODOKLA and p.DATUM >= '" + f +
                     "' and p.DATUM < '" + next + "'"},
@@ -160,7 +162,8 @@ protected:
     }
 };
 
-TEST_F(WarehouseTotalsTest, OneStatementGivesTheRowsOfTheLineByLineComputation) {
+// The totals of every kind, for all cost centres and one, with and without a code fragment.
+void WarehouseTotalsTest::compareWithLineByLine(bool salesLinesHaveId) {
     for (const WarehouseKind kind : {WarehouseKind::Turnover, WarehouseKind::Valuation, WarehouseKind::CardList})
         for (const QString& centre : {QString(), QString("11")})
             for (const QString& code : {QString(), QString("A")}) {
@@ -172,6 +175,7 @@ TEST_F(WarehouseTotalsTest, OneStatementGivesTheRowsOfTheLineByLineComputation) 
                 r.to = to;
                 r.centre = centre;
                 r.codeFragment = code;
+                r.salesLinesHaveId = salesLinesHaveId;
                 QList<reporting::ReportStep> reference = reports::warehouseSteps(r);
                 for (qsizetype i = 0; i < reference.size(); ++i)
                     if (reference[i].sql.startsWith("INSERT INTO tmp01sest2")) {
@@ -194,18 +198,29 @@ TEST_F(WarehouseTotalsTest, OneStatementGivesTheRowsOfTheLineByLineComputation) 
                     if (kind != WarehouseKind::CardList) {
                         // Taken from one of the item's lines: by one rule now, by chance before.
                         const Line& line = first.at(key);
-                        EXPECT_EQ(row["MJ"], line.unit);
-                        if (key.second == "X9") {
-                            EXPECT_EQ(row["NAZEV"], line.name);
-                        }
-                        if (kind == WarehouseKind::Turnover) {
-                            EXPECT_EQ(row["NC"], QString::number(std::round(line.cost * 100) / 100, 'f', 2));
+                        // Without ids a sales line is known by its receipt and time, then its values.
+                        const bool byId = salesLinesHaveId || line.rank < 3 || line.rank > 4;
+                        if (byId) {
+                            EXPECT_EQ(row["MJ"], line.unit);
+                            if (key.second == "X9") EXPECT_EQ(row["NAZEV"], line.name);
+                            if (kind == WarehouseKind::Turnover) EXPECT_EQ(row["NC"], QString::number(std::round(line.cost * 100) / 100, 'f', 2));
                         }
                         for (const char* byRule : {"MJ", "NAZEV", "NC"}) row.erase(byRule), old.erase(byRule);
                     }
                     EXPECT_EQ(row, old);
                 }
             }
+}
+
+TEST_F(WarehouseTotalsTest, OneStatementGivesTheRowsOfTheLineByLineComputation) {
+    compareWithLineByLine(true);
+}
+
+// The till's costing lines as the suite promises them, without an id.
+TEST_F(WarehouseTotalsTest, OneStatementGivesTheSameRowsWhereTheTillsLinesHaveNoId) {
+    exec("ALTER TABLE uctenkynakl DROP COLUMN id");
+    const test::Restore withId([this] { exec("ALTER TABLE uctenkynakl ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)"); });
+    compareWithLineByLine(false);
 }
 
 } // namespace
