@@ -202,8 +202,12 @@ void WarehouseTotalsTest::compareWithLineByLine(bool salesLinesHaveId) {
                         const bool byId = salesLinesHaveId || line.rank < 3 || line.rank > 4;
                         if (byId) {
                             EXPECT_EQ(row["MJ"], line.unit);
-                            if (key.second == "X9") EXPECT_EQ(row["NAZEV"], line.name);
-                            if (kind == WarehouseKind::Turnover) EXPECT_EQ(row["NC"], QString::number(std::round(line.cost * 100) / 100, 'f', 2));
+                            if (key.second == "X9") {
+                                EXPECT_EQ(row["NAZEV"], line.name);
+                            }
+                            if (kind == WarehouseKind::Turnover) {
+                                EXPECT_EQ(row["NC"], QString::number(std::round(line.cost * 100) / 100, 'f', 2));
+                            }
                         }
                         for (const char* byRule : {"MJ", "NAZEV", "NC"}) row.erase(byRule), old.erase(byRule);
                     }
