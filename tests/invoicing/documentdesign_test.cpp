@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         resetTables({"dl", "dlrad", "strediska"});
-        exec("INSERT INTO strediska (STREDISKO, NAZEV, ICO, FIRMA) VALUES ('11', 'Prodejna Brno', '27354911', 'Tarvik s.r.o.')");
+        exec("INSERT INTO strediska (STREDISKO, ICO, FIRMA) VALUES ('11', '27354911', 'Tarvik s.r.o.')");
         exec("INSERT INTO dl (CISLODOKLA, STREDISKO, DATUM, ICO, NAZEVPODNI) VALUES (11000123, '11', '2024-03-05 10:00:00', '44556677', 'Stavby Novák')");
         exec("INSERT INTO dlrad (CISLODOKLA, STREDISKO, JKPOV, NAZEV, MJ, MNOZ, PC, PCR, DPH) VALUES"
              " (11000123, '11', 'A100', 'Cement 25 kg', 'ks', 4, 120.5, 482, 21)");

@@ -33,8 +33,8 @@ protected:
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
         resetTables({"dl", "dlrad", "strediska", "fakt"});
-        exec("INSERT INTO strediska (STREDISKO, NAZEV, ICO, DIC, FIRMA, ADR2, ADR3, ADR4, BANKA, UCET, OBRE) VALUES"
-             " ('11', 'Prodejna Brno', '27354911', 'CZ27354911', 'Tarvik s.r.o.', 'Vídeňská 12', '639 00 Brno', 'Česká republika',"
+        exec("INSERT INTO strediska (STREDISKO, ICO, DIC, FIRMA, ADR2, ADR3, ADR4, BANKA, UCET, OBRE) VALUES"
+             " ('11', '27354911', 'CZ27354911', 'Tarvik s.r.o.', 'Vídeňská 12', '639 00 Brno', 'Česká republika',"
              " 'Komerční banka', '123456789/0100', 'Zapsáno v OR u KS v Brně, oddíl C, vložka 4711')");
         exec("INSERT INTO dl (CISLODOKLA, STREDISKO, DATUM, ICO, NAZEVPODNI, ULICECISLO, PSC, POSTA, DIC) VALUES"
              " (11000123, '11', '2024-03-05 10:00:00', '44556677', 'Stavby Novák', 'Dlouhá 5', '60200', 'Brno', 'CZ44556677'),"

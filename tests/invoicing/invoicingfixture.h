@@ -22,7 +22,7 @@ protected:
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
         resetTables({"dl", "dlrad", "fakt", "velmo"});
-        exec("INSERT INTO velmo (id, uzavreneuo) VALUES (1, '')");
+        exec("INSERT INTO velmo (uzavreneuo) VALUES ('')");
         settings.workstation = QStringLiteral("01");
     }
     void TearDown() override { QDir::setCurrent(previousDir); }

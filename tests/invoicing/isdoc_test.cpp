@@ -76,8 +76,8 @@ protected:
     void SetUp() override {
         InvoicingTest::SetUp();
         resetTables({"strediska"});
-        exec("INSERT INTO strediska (STREDISKO, NAZEV, ICO, DIC, FIRMA, ADR2, ADR3, ADR4, BANKA, UCET, OBRE) VALUES"
-             " ('11', 'Prodejna Jihlava', '28365933', 'CZ28365933', 'Železářství Kubát s.r.o.', 'Prodejna Jihlava',"
+        exec("INSERT INTO strediska (STREDISKO, ICO, DIC, FIRMA, ADR2, ADR3, ADR4, BANKA, UCET, OBRE) VALUES"
+             " ('11', '28365933', 'CZ28365933', 'Železářství Kubát s.r.o.', 'Prodejna Jihlava',"
              " 'Brněnská 3112/18', '586 01 Jihlava', 'Komerční banka, a.s.', '107-4812650218/0100', '')");
     }
 

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         resetTables({"dl", "dlrad", "dlterm", "seznam", "seznamean", "adresar", "velmo", "prirad", "zakazky"});
-        exec("INSERT INTO velmo (id, uzavreneuo) VALUES (1, '')");
+        exec("INSERT INTO velmo (uzavreneuo) VALUES ('')");
         exec("INSERT INTO seznam (STREDISKO, JKPOV, NAZEV, POVAHA, MJ, PC, DPH, NC, EAN, FOFRCISLO, ZUSTATEK, AKTIVNI, POPIS)"
              " VALUES ('1', 'HREBIK', 'Hřebík 40', '', 'ks', 10, 21, 6, '8594001234567', 7, 3, 'A', 'popis'),"
              " ('1', 'SROUB', 'Šroub M6', 'K', 'ks', 2.5, 21, 1, '12345670', 2345, 10, 'A', ''),"

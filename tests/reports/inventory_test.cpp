@@ -53,9 +53,14 @@ protected:
                  .arg(db::sqlQuoted(centre), db::sqlQuoted(code), datum, cas));
     }
 
-    static InventoryRequest request(const QString& centre, const QString& group = {}) {
-        return {.workstation = QStringLiteral("01"), .centre = centre, .group = group};
+    InventoryRequest request(const QString& centre, const QString& group = {}) {
+        return {.workstation = QStringLiteral("01"),
+                .centre = centre,
+                .group = group,
+                .sort = reports::InventorySort::Code,
+                .countsHaveId = countsHaveId()};
     }
+    bool countsHaveId() { return query(reports::countsIdColumnQuery()).rowCount() > 0; }
     void runSteps(const QList<reporting::ReportStep>& steps) {
         for (const auto& step : steps)
             if (!step.sql.isEmpty()) exec(step.sql);
@@ -147,7 +152,7 @@ TEST_F(InventoryTest, EmptyCostCentreSelectsOnlyRowsWithoutOne) {
 
     EXPECT_EQ(column(evaluate(""), "JKPOV"), QStringList({"A1"}));
     EXPECT_EQ(column(query(reports::inventoryArchiveList("")), "DATUM"), QStringList({"2026-12-01"}));
-    db::runScript(db(), reports::inventoryArchiving("01", true));
+    db::runScript(db(), reports::inventoryArchiving("01", countsHaveId()));
     EXPECT_EQ(column(query("select JKPOV from sklinv"), "JKPOV"), QStringList({"B1"}));
 }
 
@@ -162,7 +167,7 @@ TEST_F(InventoryTest, ArchivingRemovesExactlyTheRowsTheEvaluationTookIn) {
     ASSERT_EQ(evaluate("11").rowCount(), 2);
     // The terminal uploads late: counted before the evaluation, arrived after it.
     count("11", "A1", "09:00:00", 4);
-    db::runScript(db(), reports::inventoryArchiving("01", true));
+    db::runScript(db(), reports::inventoryArchiving("01", countsHaveId()));
 
     const db::ResultSet left = query("select STREDISKO, JKPOV, STAVINV from sklinv order by STREDISKO");
     EXPECT_EQ(column(left, "STREDISKO"), QStringList({"11", "12"}));
@@ -189,7 +194,7 @@ TEST_F(InventoryTest, ArchivingWithAGroupKeepsCountsItDidNotList) {
     count("11", "N1", "10:00:00", 2);
 
     ASSERT_EQ(evaluate("11", "ZEL").rowCount(), 1);
-    db::runScript(db(), reports::inventoryArchiving("01", true));
+    db::runScript(db(), reports::inventoryArchiving("01", countsHaveId()));
     EXPECT_EQ(column(query("select JKPOV from sklinv order by JKPOV"), "JKPOV"), QStringList({"C1", "N1"}));
     EXPECT_EQ(column(query("select JKPOV from sklinvarch"), "JKPOV"), QStringList({"A1"}));
 }
@@ -206,7 +211,7 @@ TEST_F(InventoryTest, ArchivingThatFailsHalfWayLeavesTheCountsAsTheyWere) {
         count("11", "B1", "10:00:00", 3);
         evaluate("11");
         exec(failure);
-        EXPECT_THROW(db::runScript(db(), reports::inventoryArchiving("01", true)), db::DbError);
+        EXPECT_THROW(db::runScript(db(), reports::inventoryArchiving("01", countsHaveId())), db::DbError);
         exec("DROP TRIGGER inventory_test_fail");
         EXPECT_EQ(rows("select count(*) from sklinv"), 2);
         EXPECT_EQ(rows("select count(*) from sklinvarch"), 0);
@@ -268,10 +273,12 @@ TEST_F(InventoryTest, EvaluationPrintsEnablesArchivingAndArchiveButtonArchives) 
 // The terminal's table as the suite promises it, without an id: the counts are known by cost
 // centre, item and capture time.
 TEST_F(InventoryTest, ATerminalTableWithoutIdIsEvaluatedAndArchivedByCentreItemAndCaptureTime) {
-    for (const char* table : {"sklinv", "sklinvarch"}) exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN id").arg(table));
-    const test::Restore withId([this] {
+    const bool withId = countsHaveId();
+    for (const char* table : {"sklinv", "sklinvarch"})
+        if (withId) exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN id").arg(table));
+    const test::Restore asItWas([&] {
         for (const char* table : {"sklinv", "sklinvarch"})
-            exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)").arg(table));
+            if (withId) exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)").arg(table));
     });
     card("11", "A1", "ZEL", 9);
     count("11", "A1", "10:00:00", 12);

@@ -95,6 +95,7 @@ protected:
         r.centre = centre;
         r.group = group;
         r.codeFragment = code;
+        r.salesLinesHaveId = query(reports::salesLineIdQuery()).rowCount() > 0;
         for (const auto& step : reports::warehouseSteps(r))
             if (!step.sql.isEmpty()) exec(step.sql);
         return query(reports::warehouseFinalSelect(r));
@@ -206,7 +207,8 @@ TEST_F(WarehouseTest, AlphabeticalOrderIsCzech) {
         for (const bool grouped : {false, true}) {
             SCOPED_TRACE(int(kind) * 10 + grouped);
             WarehouseRequest r{.workstation = QStringLiteral("01"), .kind = kind, .from = from, .to = to, .centre = QStringLiteral("11"),
-                               .group = {}, .codeFragment = {}, .grouped = grouped, .alphabetical = true};
+                               .group = {}, .codeFragment = {}, .grouped = grouped, .alphabetical = true,
+                               .salesLinesHaveId = query(reports::salesLineIdQuery()).rowCount() > 0};
             for (const auto& step : reports::warehouseSteps(r))
                 if (!step.sql.isEmpty()) exec(step.sql);
             EXPECT_EQ(column(query(reports::warehouseFinalSelect(r)), "NAZEV"), czech);
@@ -603,13 +605,21 @@ void WarehouseTotalsTest::compareWithLineByLine(bool salesLinesHaveId) {
 }
 
 TEST_F(WarehouseTotalsTest, OneStatementGivesTheRowsOfTheLineByLineComputation) {
+    const bool withId = query(reports::salesLineIdQuery()).rowCount() > 0;
+    if (!withId) exec("ALTER TABLE uctenkynakl ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)");
+    const test::Restore asItWas([&] {
+        if (!withId) exec("ALTER TABLE uctenkynakl DROP COLUMN id");
+    });
     compareWithLineByLine(true);
 }
 
 // The till's costing lines as the suite promises them, without an id.
 TEST_F(WarehouseTotalsTest, OneStatementGivesTheSameRowsWhereTheTillsLinesHaveNoId) {
-    exec("ALTER TABLE uctenkynakl DROP COLUMN id");
-    const test::Restore withId([this] { exec("ALTER TABLE uctenkynakl ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)"); });
+    const bool withId = query(reports::salesLineIdQuery()).rowCount() > 0;
+    if (withId) exec("ALTER TABLE uctenkynakl DROP COLUMN id");
+    const test::Restore asItWas([&] {
+        if (withId) exec("ALTER TABLE uctenkynakl ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)");
+    });
     compareWithLineByLine(false);
 }
 
