@@ -1,6 +1,7 @@
 #include "masterdata/tfzakarty.h"
 
 #include "common/errordisplay.h"
+#include "reporting/resultsetdata.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -71,10 +72,10 @@ RowRefusal TFzakarty::beforeWrite() {
 
 void TFzakarty::suiButton1Click() {
     if (currentRow() < 0) return;
-    report_.setDataset(connection_.query(QStringLiteral(" select * from zakarty\n where id = ") + QString::number(currentId())));
+    report_.setDataset(reporting::reportData(connection_.query(QStringLiteral(" select * from zakarty\n where id = ") + QString::number(currentId()))));
     report_.loadTemplate(QStringLiteral("fr3/zka1.fr3"));
     report_.show();
-    report_.setDataset(db::ResultSet());
+    report_.setDataset({});
 }
 
 } // namespace dorvik::masterdata

@@ -8,6 +8,7 @@
 #include "common/routines.h"
 #include "common/tracefile.h"
 #include "reporting/reportrunner.h"
+#include "reporting/resultsetdata.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -174,7 +175,7 @@ void TFhistorie::UdelejSQL() {
 void TFhistorie::suiButton1Click() {
     reporting::ReportRunner report(this);
     report.loadTemplate(QStringLiteral("fr3/his1.fr3"));
-    report.setDataset(model_->result());
+    report.setDataset(reporting::reportData(model_->result()));
     report.setVariable(QStringLiteral("tex1"), item_);
     report.setVariable(QStringLiteral("tex2"), itemName_);
     report.show();

@@ -327,8 +327,8 @@ protected:
 
 } // namespace
 
-DesignerWindow::DesignerWindow(Template report, QString path, db::ResultSet data, QWidget* parent)
-    : QDialog(parent), model_(std::move(report), std::move(path)), data_(std::move(data)) {
+DesignerWindow::DesignerWindow(Template report, QString path, std::shared_ptr<const DataSource> data, QWidget* parent)
+    : QDialog(parent), model_(std::move(report), std::move(path)), data_(data ? std::move(data) : std::make_shared<MemoryData>()) {
     setObjectName(QStringLiteral("DesignerWindow"));
     // The whole path: the shop's folder the design is saved into, never our shipped one.
     setWindowTitle(QStringLiteral("Návrh sestavy – %1[*]").arg(QDir::toNativeSeparators(model_.path())));
@@ -416,7 +416,7 @@ DesignerWindow::DesignerWindow(Template report, QString path, db::ResultSet data
     side->addTab(panelScroll, QStringLiteral("Vlastnosti"));
 
     fields_ = new ExpressionList("SeznamPoli", side);
-    for (const QString& column : data_.columnNames()) {
+    for (const QString& column : data_->columnNames()) {
         auto* item = new QListWidgetItem(column, fields_);
         item->setData(Qt::UserRole, fieldExpression(column));
     }
@@ -508,7 +508,7 @@ void DesignerWindow::buildPanel(QWidget* panel) {
 
     dataField_ = new QComboBox(panel);
     dataField_->addItem(QString());
-    dataField_->addItems(data_.columnNames());
+    dataField_->addItems(data_->columnNames());
     form_->addRow(QStringLiteral("&Datové pole"), named(dataField_, "DatovePole"));
     connect(dataField_, &QComboBox::activated, this, commit([this] {
         if (dataField_->currentText().isEmpty())
@@ -813,7 +813,7 @@ void DesignerWindow::UlozitClick() {
 }
 
 void DesignerWindow::NahledClick() {
-    PreviewWindow preview(prepareReport(model_.report(), data_), this);
+    PreviewWindow preview(prepareReport(model_.report(), *data_), this);
     preview.setSource({model_.report(), data_, reportTitle(model_.report()), model_.path()});
     preview.exec();
 }
@@ -892,7 +892,7 @@ void DesignerWindow::reject() {
     if (confirmClose()) QDialog::reject();
 }
 
-void designReport(const QString& path, Template& report, const db::ResultSet& data, QWidget* parent) {
+void designReport(const QString& path, Template& report, const std::shared_ptr<const DataSource>& data, QWidget* parent) {
     DesignerWindow window(report, path, data, parent);
     window.exec();
     report = window.model().report();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/resultset.h"
+#include "reporting/datasource.h"
 #include "reporting/designermodel.h"
 
 #include <QDialog>
@@ -30,7 +30,8 @@ class DesignView;
 class DesignerWindow : public QDialog {
     Q_OBJECT
 public:
-    DesignerWindow(Template report, QString path, db::ResultSet data, QWidget* parent = nullptr);
+    // No data: a template designed without rows.
+    DesignerWindow(Template report, QString path, std::shared_ptr<const DataSource> data, QWidget* parent = nullptr);
     ~DesignerWindow() override;
 
     DesignerModel& model() { return model_; }
@@ -68,7 +69,7 @@ private:
     bool confirmClose();
 
     DesignerModel model_;
-    db::ResultSet data_;
+    std::shared_ptr<const DataSource> data_;
     int page_ = 0;
     double zoom_ = 1.0;
     bool filling_ = false;
@@ -107,6 +108,6 @@ private:
 
 // The runner's designer: the window on the loaded template, modally; the template as the
 // user left it goes back to the runner.
-void designReport(const QString& path, Template& report, const db::ResultSet& data, QWidget* parent);
+void designReport(const QString& path, Template& report, const std::shared_ptr<const DataSource>& data, QWidget* parent);
 
 } // namespace dorvik::reporting

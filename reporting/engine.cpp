@@ -176,7 +176,7 @@ QList<double> pageColumns(const Node& page, int count, double width) {
 
 class Engine : public ScriptHost {
 public:
-    Engine(const Template& t, const db::ResultSet& data, const QString& datasetName)
+    Engine(const Template& t, const DataSource& data, const QString& datasetName)
         : data_(data), datasetName_(datasetName), script_(t.root) {
         for (const Node& n : t.root.children)
             if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
@@ -226,15 +226,15 @@ public:
         if (col < 0)
             throw ExpressionError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(dataset, name).toStdString());
         if (row_ < 0 || row_ >= data_.rowCount() || data_.isNull(row_, col)) return {};
-        switch (data_.column(col).kind) {
-        case db::ColumnKind::Integer: case db::ColumnKind::Float: case db::ColumnKind::Decimal:
-            return Value::ofNumber(data_.number(row_, col));
-        case db::ColumnKind::Date: case db::ColumnKind::DateTime: {
+        switch (data_.kind(col)) {
+        case DataSource::Kind::Number: return Value::ofNumber(data_.number(row_, col));
+        case DataSource::Kind::Date: case DataSource::Kind::DateTime: {
             const QDateTime d = data_.dateTime(row_, col);
             return d.isValid() ? Value::ofDate(d) : Value();
         }
-        default: return Value::ofText(data_.text(row_, col));
+        case DataSource::Kind::Text: break;
         }
+        return Value::ofText(data_.text(row_, col));
     }
 
     Value variable(const QString& name) override {
@@ -564,7 +564,7 @@ private:
         const int col = data_.columnIndex(o.dataField);
         if (col < 0) throw ExpressionError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(datasetName_, o.dataField).toStdString());
         if (row_ < 0 || row_ >= data_.rowCount() || data_.isNull(row_, col)) return {};
-        const QByteArray bytes = QByteArray::fromRawData(data_.cell(row_, col), qsizetype(data_.cellLength(row_, col)));
+        const QByteArray bytes = data_.bytes(row_, col);
         if (bytes != lastFieldPicture_.first) {
             Picture picture = decodePicture(bytes);
             if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
@@ -1080,7 +1080,7 @@ private:
         return std::move(out_);
     }
 
-    const db::ResultSet& data_;
+    const DataSource& data_;
     QString datasetName_;
     Script script_;
     std::deque<PageSpec> pages_;
@@ -1119,13 +1119,13 @@ private:
 
 } // namespace
 
-PreparedReport prepareReport(const Template& report, const db::ResultSet& data, const QString& datasetName) {
+PreparedReport prepareReport(const Template& report, const DataSource& data, const QString& datasetName) {
     return Engine(report, data, datasetName).run();
 }
 
 std::optional<PreparedItem> designItem(const Node& object, const Node& band) {
     static const Template none;
-    static const db::ResultSet noData;
+    static const MemoryData noData;
     return Engine(none, noData, DatasetName).designItem(object, band);
 }
 

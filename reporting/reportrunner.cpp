@@ -54,7 +54,7 @@ PreparedReport ReportRunner::prepare(const QPageLayout& paper) const {
 
 PreparedReport ReportRunner::prepareNamed(const Template& report) const {
     try {
-        return prepareReport(report, data_);
+        return prepareReport(report, *data_);
     } catch (const ExpressionError& e) {
         // Whoever mends it needs to know which of the shipped or edited templates to open.
         throw ExpressionError(

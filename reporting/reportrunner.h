@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/resultset.h"
+#include "reporting/datasource.h"
 #include "reporting/preparedreport.h"
 #include "reporting/spreadsheetexport.h"
 #include "reporting/template.h"
@@ -20,7 +20,7 @@ class ReportRunner {
 public:
     // The designer gets the template path (to save over), the loaded template with the
     // variables set, and the data.
-    using Designer = std::function<void(const QString& path, Template& report, const db::ResultSet& data, QWidget* parent)>;
+    using Designer = std::function<void(const QString& path, Template& report, const std::shared_ptr<const DataSource>& data, QWidget* parent)>;
     // What showing a prepared report means; by default the modal preview window, whose page
     // setup prepares the report again on the chosen paper.
     using Preview = std::function<void(const PreparedReport& report, QWidget* parent)>;
@@ -34,7 +34,8 @@ public:
     // shop's own when it has one, else ours (common/installation.h); a template found nowhere
     // leaves the report empty without a message.
     void loadTemplate(const QString& relativePath);
-    void setDataset(const db::ResultSet& data) { data_ = data; }
+    // The rows bound as frxDBDataset1; none binds no rows.
+    void setDataset(std::shared_ptr<const DataSource> data) { data_ = data ? std::move(data) : std::make_shared<MemoryData>(); }
     // The text becomes a quoted literal; a variable the template lacks is added.
     void setVariable(const QString& name, const QString& text);
     // What suggested export file names call the report when its name and variables do not
@@ -69,7 +70,7 @@ private:
     QString title_;
     QList<DataExport> exports_;
     Template template_;
-    db::ResultSet data_;
+    std::shared_ptr<const DataSource> data_ = std::make_shared<MemoryData>();
     Preview preview_;
 };
 

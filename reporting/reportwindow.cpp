@@ -6,6 +6,7 @@
 #include "db/conflict.h"
 #include "db/connection.h"
 #include "db/scratchtable.h"
+#include "reporting/resultsetdata.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -230,7 +231,7 @@ ReportWindow::Variables ReportWindow::costCentreVariable() const {
 
 void ReportWindow::handOff(const QString& templateName, const Variables& variables) {
     report_.loadTemplate(QStringLiteral("fr3/") + templateName);
-    report_.setDataset(result_);
+    report_.setDataset(reportData(result_));
     for (const auto& [name, text] : variables) report_.setVariable(name, text);
     report_.setVariable(QStringLiteral("filtr"), filterLine());
     report_.show();

@@ -16,11 +16,9 @@
 namespace dorvik::reporting {
 namespace {
 
-bool isNumeric(db::ColumnKind kind) {
-    return kind == db::ColumnKind::Integer || kind == db::ColumnKind::Float || kind == db::ColumnKind::Decimal;
-}
+bool isNumeric(DataSource::Kind kind) { return kind == DataSource::Kind::Number; }
 
-bool isDate(db::ColumnKind kind) { return kind == db::ColumnKind::Date || kind == db::ColumnKind::DateTime; }
+bool isDate(DataSource::Kind kind) { return kind == DataSource::Kind::Date || kind == DataSource::Kind::DateTime; }
 
 // The fields of the report's dataset an expression reads, each with the number format that
 // wraps it (FormatFloat('# ##0.00', <f>), Format('%2.2n', [<f>])) or the given one.
@@ -73,15 +71,15 @@ QList<const Node*> byPosition(const QList<Node>& nodes) {
 // A column of the sheet: its cell format, made once, and its width in characters.
 struct SheetColumn {
     ExportColumn column;
-    db::ColumnKind kind;
+    DataSource::Kind kind;
     lxw_format* format = nullptr;
     double width = 8;
 };
 
-QString dateText(const db::ResultSet& data, int row, int col) {
+QString dateText(const DataSource& data, int row, int col) {
     const QDateTime value = data.dateTime(row, col);
     if (!value.isValid()) return {};
-    return data.column(col).kind == db::ColumnKind::Date ? value.date().toString(QStringLiteral("dd.MM.yyyy"))
+    return data.kind(col) == DataSource::Kind::Date ? value.date().toString(QStringLiteral("dd.MM.yyyy"))
                                                          : value.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
@@ -98,7 +96,7 @@ void checked(lxw_error error, const QString& path) {
 
 } // namespace
 
-QList<ExportColumn> exportColumns(const Template& report, const db::ResultSet& data) {
+QList<ExportColumn> exportColumns(const Template& report, const DataSource& data) {
     QList<ExportColumn> out;
     QList<bool> taken(data.columnCount(), false);
     const auto add = [&](int field, const QString& format) {
@@ -109,7 +107,7 @@ QList<ExportColumn> exportColumns(const Template& report, const db::ResultSet& d
             return;
         }
         taken[field] = true;
-        out.append({field, data.column(field).name, format});
+        out.append({field, data.columnName(field), format});
     };
     for (const Node& page : report.root.children) {
         if (page.tag != QLatin1String("TfrxReportPage")) continue;
@@ -153,7 +151,7 @@ QString spreadsheetNumberFormat(const QString& format) {
 }
 
 void writeXlsx(const ReportSource& source, const QString& path) {
-    const db::ResultSet& data = source.data;
+    const DataSource& data = *source.data;
     // Rows go to disk as they are written, so a long report needs no more memory than a row.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -178,16 +176,16 @@ void writeXlsx(const ReportSource& source, const QString& path) {
         return f;
     };
     for (const ExportColumn& c : exportColumns(source.report, data)) {
-        SheetColumn s{c, data.column(c.field).kind};
+        SheetColumn s{c, data.kind(c.field)};
         if (isNumeric(s.kind) && !c.numberFormat.isEmpty()) s.format = formatFor(spreadsheetNumberFormat(c.numberFormat));
-        else if (s.kind == db::ColumnKind::Date) s.format = formatFor(QStringLiteral("dd.mm.yyyy"));
-        else if (s.kind == db::ColumnKind::DateTime) s.format = formatFor(QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+        else if (s.kind == DataSource::Kind::Date) s.format = formatFor(QStringLiteral("dd.mm.yyyy"));
+        else if (s.kind == DataSource::Kind::DateTime) s.format = formatFor(QStringLiteral("dd.mm.yyyy hh:mm:ss"));
         // Wide enough for the head and the longest value as the server sent it, within reason.
         qsizetype widest = c.name.size() + 2;
-        if (s.kind == db::ColumnKind::Date) widest = std::max<qsizetype>(widest, 11);
-        else if (s.kind == db::ColumnKind::DateTime) widest = std::max<qsizetype>(widest, 20);
+        if (s.kind == DataSource::Kind::Date) widest = std::max<qsizetype>(widest, 11);
+        else if (s.kind == DataSource::Kind::DateTime) widest = std::max<qsizetype>(widest, 20);
         else
-            for (int r = 0; r < data.rowCount(); ++r) widest = std::max<qsizetype>(widest, qsizetype(data.cellLength(r, c.field)) + 2);
+            for (int r = 0; r < data.rowCount(); ++r) widest = std::max<qsizetype>(widest, data.bytes(r, c.field).size() + 2);
         if (isNumeric(s.kind)) widest += widest / 3; // thousands separators
         s.width = double(std::min<qsizetype>(widest, 60));
         columns << s;
@@ -221,7 +219,7 @@ void writeXlsx(const ReportSource& source, const QString& path) {
 }
 
 QByteArray csvBytes(const ReportSource& source) {
-    const db::ResultSet& data = source.data;
+    const DataSource& data = *source.data;
     const QList<ExportColumn> columns = exportColumns(source.report, data);
     QStringList line;
     for (const ExportColumn& c : columns) line << csvField(c.name);
@@ -229,7 +227,7 @@ QByteArray csvBytes(const ReportSource& source) {
     for (int r = 0; r < data.rowCount(); ++r) {
         line.clear();
         for (const ExportColumn& c : columns) {
-            const db::ColumnKind kind = data.column(c.field).kind;
+            const DataSource::Kind kind = data.kind(c.field);
             if (data.isNull(r, c.field)) line << QString();
             else if (isNumeric(kind)) line << common::generalDecimal(data.number(r, c.field));
             else if (isDate(kind)) line << dateText(data, r, c.field);

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "db/resultset.h"
+#include "reporting/datasource.h"
 #include "reporting/template.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace dorvik::reporting {
 
@@ -14,7 +15,7 @@ namespace dorvik::reporting {
 // was prepared from, and the report's title for suggested file names.
 struct ReportSource {
     Template report;
-    db::ResultSet data;
+    std::shared_ptr<const DataSource> data = std::make_shared<MemoryData>();
     QString title;
     QString file; // the template file the report was read from, when it came from one
 };
@@ -34,7 +35,7 @@ struct ExportColumn {
     QString name;
     QString numberFormat; // the template's number format: a FormatFloat pattern or a Format "%2.2n"; empty: none
 };
-QList<ExportColumn> exportColumns(const Template& report, const db::ResultSet& data);
+QList<ExportColumn> exportColumns(const Template& report, const DataSource& data);
 
 // A template number format as a spreadsheet number format code ("# ##0.00" -> "#,##0.00");
 // "General" where the spreadsheet has no equal (only optional decimals would leave a bare comma).

@@ -128,7 +128,7 @@ TEST_F(DocumentPrint, DocumentsWithoutLinesOrWithoutNumber) {
 
 TEST_F(DocumentPrint, DesignerSwitchIsCaseSensitive) {
     QStringList designed;
-    reporting::ReportRunner::installDesigner([&](const QString& path, reporting::Template&, const db::ResultSet&, QWidget*) { designed << path; });
+    reporting::ReportRunner::installDesigner([&](const QString& path, reporting::Template&, const std::shared_ptr<const reporting::DataSource>&, QWidget*) { designed << path; });
     printed([&](reporting::ReportRunner& r) { printIssueDocument(db(), r, "11000123", 1); }, {"dorvik", "/es"});
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(designed.isEmpty());

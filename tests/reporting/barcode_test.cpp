@@ -13,7 +13,7 @@ using test::templateXml;
 PreparedReport prepared(const QString& objects) {
     return prepareReport(parseTemplate(templateXml(
                              "<TfrxMasterData Name=\"MasterData1\" Top=\"100\" Height=\"120\" RowCount=\"1\">" + objects + "</TfrxMasterData>")),
-                         db::ResultSet());
+                         MemoryData());
 }
 
 // The symbol's width in modules, taking the narrowest bar for one module.

@@ -25,7 +25,7 @@
 namespace dorvik::reporting {
 namespace {
 
-class Designer : public test::DbTest {
+class Designer : public ::testing::Test {
 protected:
     // A shipped template copied where the designer may save over it.
     QString copyOf(const QString& name) {
@@ -52,7 +52,7 @@ protected:
     // The designer on a copy of a shipped template, shown.
     std::unique_ptr<DesignerWindow> openDesigner(const QString& name) {
         const QString path = copyOf(name);
-        auto w = std::make_unique<DesignerWindow>(readTemplate(path), path, query("select 1 as N"));
+        auto w = std::make_unique<DesignerWindow>(readTemplate(path), path, std::make_shared<MemoryData>(test::numbers(1)));
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         return w;
@@ -64,7 +64,7 @@ TEST_F(Designer, EditsThroughTheWindowLandInTheFileAndNothingElse) {
     const QString path = copyOf("vyd1.fr3");
     const Template original = readTemplate(path);
     test::ScriptedPrompter prompter;
-    DesignerWindow w(original, path, query("select 'A100' as JKPOV, 'Cement' as NAZEV, 2.5 as MNOZ"));
+    DesignerWindow w(original, path, std::make_shared<MemoryData>(test::rows({"JKPOV", "NAZEV", "MNOZ"}, {{"A100", "Cement", 2.5}})));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QWidget* view = w.findChild<QWidget*>("NavrhStranky");
@@ -175,7 +175,7 @@ TEST_F(Designer, PicturesComeFromImageFiles) {
 
     const QString path = copyOf("vyd1.fr3");
     test::ScriptedPrompter prompter;
-    DesignerWindow w(readTemplate(path), path, query("select 1 as N"));
+    DesignerWindow w(readTemplate(path), path, std::make_shared<MemoryData>(test::numbers(1)));
     DesignerModel& m = w.model();
     m.insertObject(ObjectKind::Picture, named(m, "MasterData1"), m.rect(named(m, "MasterData1")).topLeft());
     w.changed();
@@ -359,7 +359,7 @@ TEST_F(Designer, MissingTemplateIsSavedAsANewFile) {
     const ObjectRef band = m.addBand(page, "TfrxMasterData");
     m.insertMemo(band, m.rect(band).topLeft(), "[frxDBDataset1.\"N\"]");
     m.save();
-    const PreparedReport r = prepareReport(readTemplate(path), query("select 1 as N union all select 2"));
+    const PreparedReport r = prepareReport(readTemplate(path), test::numbers(2));
     ASSERT_EQ(r.pages.size(), 1);
     EXPECT_EQ(test::pageTexts(r.pages[0]), QStringList({"1", "2"}));
 }

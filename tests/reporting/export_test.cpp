@@ -36,19 +36,21 @@ const QString GroupedBands =
     "<TfrxGroupFooter Name=\"GroupFooter1\" Top=\"160\" Height=\"20\">"
     "<TfrxMemoView Left=\"400\" Width=\"100\" Height=\"20\" Text=\"[SUM(&lt;frxDBDataset1.&quot;CENA&quot;&gt;,MasterData1)]\"/></TfrxGroupFooter>";
 
-class Export : public test::DbTest {
+class Export : public ::testing::Test {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
-        exec("DROP TEMPORARY TABLE IF EXISTS obrat");
-        exec("CREATE TEMPORARY TABLE obrat (POCET int, SKUPINA varchar(20), KOD varchar(10), NAZEV varchar(60), MNOZ decimal(15,4),"
-             " CENA double, SLEVA decimal(5,2), DATUM date, ZMENA datetime, POZN varchar(20) NULL) DEFAULT CHARSET=cp1250");
-        exec("INSERT INTO obrat VALUES (7, 'Stavebniny', 'A100', 'Cement; \"Portland\" 25 kg', 4.5, 1234.5, 12.25, '2026-12-01', '2026-12-01 10:30:00', NULL),"
-             " (8, 'Stavebniny', 'B200', 'Písek praný', 1, 0.1, 0, '2026-12-11', '2026-12-11 00:00:00', 'žluťoučký kůň')");
         Template t = parseTemplate(test::templateXml(GroupedBands).replace("<TfrxReport>", "<TfrxReport ReportOptions.Name=\"Obrat skladu\">"));
         t.setVariable("oddata", quotedLiteral("01.12.2026"));
         t.setVariable("dodata", quotedLiteral("11.12.2026"));
-        source = {t, query("select * from obrat order by POCET"), reportTitle(t), {}};
+        const QStringList columns = {"POCET", "SKUPINA", "KOD", "NAZEV", "MNOZ", "CENA", "SLEVA", "DATUM", "ZMENA", "POZN"};
+        source = {t,
+                  std::make_shared<MemoryData>(test::rows(columns, {
+                      {7, "Stavebniny", "A100", "Cement; \"Portland\" 25 kg", 4.5, 1234.5, 12.25, QDate(2026, 12, 1),
+                       QDateTime(QDate(2026, 12, 1), QTime(10, 30)), QVariant()},
+                      {8, "Stavebniny", "B200", "Písek praný", 1, 0.1, 0, QDate(2026, 12, 11), QDateTime(QDate(2026, 12, 11), QTime(0, 0)),
+                       "žluťoučký kůň"},
+                  })),
+                  reportTitle(t), {}};
     }
     ReportSource source;
     QTemporaryDir dir;
@@ -142,7 +144,7 @@ TEST(SuggestedName, ReportNameAndVariablesWithDatesTurned) {
 
 TEST_F(Export, PreviewAsksForTheFileWithTheSuggestedNameAndWrites) {
     QStandardPaths::setTestModeEnabled(true);
-    PreviewWindow w(prepareReport(source.report, source.data));
+    PreviewWindow w(prepareReport(source.report, *source.data));
     auto* excel = w.findChild<QAction*>("ExportExcel");
     ASSERT_TRUE(excel);
     EXPECT_FALSE(excel->isEnabled()) << "no data, no export";
@@ -174,7 +176,7 @@ TEST_F(Export, QuickPdfTellsWhereItWentAndWhenNoViewerOpenedIt) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
     test::ScriptedPrompter prompter;
-    PreviewWindow w(prepareReport(source.report, source.data));
+    PreviewWindow w(prepareReport(source.report, *source.data));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     // No viewer is installed here and no handler is set: opening the file fails.
@@ -206,8 +208,8 @@ TEST_F(Export, RunnerHandsTheTemplateDataAndTitleToThePreview) {
     r.show();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].title, "Obrat skladu 2026-12-01 – 2026-12-11");
-    EXPECT_EQ(shown[0].data.rowCount(), 2);
-    EXPECT_EQ(exportColumns(shown[0].report, shown[0].data).first().name, "SKUPINA");
+    EXPECT_EQ(shown[0].data->rowCount(), 2);
+    EXPECT_EQ(exportColumns(shown[0].report, *shown[0].data).first().name, "SKUPINA");
     EXPECT_EQ(shown[1].title, "Faktura 6261001");
     r.loadTemplate("fr3/runner_missing.fr3");
     EXPECT_EQ(r.source().title, "Sestava") << "another template forgets the title";

@@ -12,12 +12,13 @@
 namespace dorvik::reporting {
 namespace {
 
+using test::numbers;
 using test::pageTexts;
 using test::templateXml;
 
-class ForeignTemplates : public test::DbTest {
+class ForeignTemplates : public ::testing::Test {
 protected:
-    PreparedReport prepare(const QString& bands, const QString& sql) { return prepareReport(parseTemplate(templateXml(bands)), query(sql)); }
+    PreparedReport prepare(const QString& bands, const DataSource& data) { return prepareReport(parseTemplate(templateXml(bands)), data); }
 };
 
 TEST_F(ForeignTemplates, WhatReadsADatasetTheProgramLacksPrintsNothingAndIsNamed) {
@@ -30,7 +31,7 @@ TEST_F(ForeignTemplates, WhatReadsADatasetTheProgramLacksPrintsNothingAndIsNamed
         "</TfrxMasterData>"
         "<TfrxMasterData Name=\"Sklady\" Top=\"200\" Height=\"20\" DataSetName=\"frxDBDataset2\">"
         "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"sklad\"/></TfrxMasterData>",
-        "select 1 as N union all select 2");
+        numbers(2));
     ASSERT_EQ(r.pages.size(), 1);
     QStringList printed = pageTexts(r.pages[0]);
     printed.removeAll(QString());
@@ -76,7 +77,7 @@ TEST_F(ForeignTemplates, PicturesInEveryStoredForm) {
         const PreparedReport r = prepare(QStringLiteral("<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"100\" RowCount=\"1\">"
                                                         "<TfrxPictureView Name=\"Logo\" Width=\"80\" Height=\"80\" Picture.PropData=\"%1\"/></TfrxMasterData>")
                                              .arg(QString::fromLatin1(f.data.toHex())),
-                                         "select 1");
+                                         numbers(1));
         const PreparedItem& item = r.pages.at(0).items.at(0);
         EXPECT_EQ(item.image.size(), QSize(40, 20)) << f.form;
         EXPECT_GT(qRed(item.image.pixel(5, 10)), 200) << f.form;
@@ -94,7 +95,7 @@ TEST_F(ForeignTemplates, PicturesInEveryStoredForm) {
                                                     "<TfrxPictureView Name=\"Cut\" Left=\"100\" Width=\"80\" Height=\"80\" Picture.PropData=\"%2\"/>"
                                                     "<TfrxMemoView Left=\"200\" Width=\"80\" Height=\"20\" Text=\"dál\"/></TfrxMasterData>")
                                          .arg(QString::fromLatin1((shortString("TMetafile") + int32(88) + emf).toHex()), QString::fromLatin1(cut)),
-                                     "select 1");
+                                     numbers(1));
     EXPECT_EQ(r.notices, QStringList({"Meta: obrázek je metasoubor (TMetafile), ten se netiskne", "Cut: PropData končí předčasně"}));
     EXPECT_EQ(pageTexts(r.pages.at(0)).last(), "dál");
 }
@@ -103,8 +104,7 @@ TEST_F(ForeignTemplates, PictureFromABlobFieldPerRow) {
     const PreparedReport r = prepare(
         "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"50\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
         "<TfrxPictureView Name=\"Foto\" Width=\"80\" Height=\"40\" DataSet=\"frxDBDataset1\" DataField=\"FOTO\"/></TfrxMasterData>",
-        QStringLiteral("select x'%1' as FOTO union all select null union all select x'%2'")
-            .arg(QString::fromLatin1(imageFile("PNG").toHex()), QString::fromLatin1((shortString("TJPEGImage") + int32(0) + imageFile("JPEG")).toHex())));
+        test::rows({"FOTO"}, {{imageFile("PNG")}, {QVariant()}, {shortString("TJPEGImage") + int32(0) + imageFile("JPEG")}}));
     const QList<PreparedItem>& items = r.pages.at(0).items;
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0].image.size(), QSize(40, 20));
@@ -113,9 +113,6 @@ TEST_F(ForeignTemplates, PictureFromABlobFieldPerRow) {
     EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join(", ").toStdString();
 }
 
-// Rows 1..n of a query, as the data of a band.
-QString rows(int n) { return QStringLiteral("select seq as N from seq_1_to_%1").arg(n); }
-
 constexpr double mm = 96.0 / 25.4;
 
 TEST_F(ForeignTemplates, ObjectsOnThePageOutsideTheBandsPrintOnEveryPageUnderneath) {
@@ -123,7 +120,7 @@ TEST_F(ForeignTemplates, ObjectsOnThePageOutsideTheBandsPrintOnEveryPageUndernea
         parseTemplate(templateXml("<TfrxMemoView Name=\"Razitko\" Left=\"500\" Top=\"10\" Width=\"150\" Height=\"20\" Text=\"Kopie, strana [Page#]\"/>"
                                   "<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"100\" DataSetName=\"frxDBDataset1\">"
                                   "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>")),
-        query(rows(25)));
+        numbers(25));
     ASSERT_EQ(r.pages.size(), 3);
     for (int page = 0; page < 3; ++page) {
         const PreparedItem& first = r.pages[page].items.at(0);
@@ -140,7 +137,7 @@ TEST_F(ForeignTemplates, PageColumnsFillDownThenAcross) {
                                   "<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"100\" DataSetName=\"frxDBDataset1\">"
                                   "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>",
                                   "Columns=\"2\" ColumnWidth=\"95\" ColumnPositions.Text=\"0&#13;&#10;95\"")),
-        query(rows(25)));
+        numbers(25));
     ASSERT_EQ(r.pages.size(), 2);
     const auto at = [&](int page, const char* text) {
         const PreparedItem* item = test::findText(r.pages[page], text);
@@ -159,7 +156,7 @@ TEST_F(ForeignTemplates, DataBandColumnsPrintRecordsSideBySide) {
                                   "DataSetName=\"frxDBDataset1\">"
                                   "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
                                   "<TfrxFooter Name=\"Pata\" Top=\"120\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"konec\"/></TfrxFooter>")),
-        query(rows(7)));
+        numbers(7));
     ASSERT_EQ(r.pages.size(), 1);
     const double left = 10 * mm, top = 10 * mm;
     const struct {
@@ -183,7 +180,7 @@ TEST_F(ForeignTemplates, HtmlTagsInAMemoChangeTheLookAndNeverPrint) {
                                                     "<TfrxMemoView Name=\"Html\" Width=\"400\" Height=\"60\" AllowHTMLTags=\"True\" Text=\"%1\"/>"
                                                     "<TfrxMemoView Name=\"Plain\" Top=\"40\" Width=\"400\" Height=\"20\" Text=\"&lt;b&gt;tučně&lt;/b&gt;\"/>"
                                                     "</TfrxMasterData>").arg(text),
-                                     "select 1");
+                                     numbers(1));
     const PreparedItem& html = r.pages.at(0).items.at(0);
     EXPECT_EQ(html.plainText(), "Cena celkem 1 250 Kč\nm2 H2O pryč a < b");
     ASSERT_EQ(html.runs.size(), 2);
@@ -252,7 +249,7 @@ TEST_F(ForeignTemplates, HostileNumbersInATemplateStayBounded) {
                                   "<TfrxMemoView Name=\"M\" Width=\"inf\" Height=\"nan\" Frame.Typ=\"1e300\" Font.Height=\"-1e300\" Font.Style=\"-1e19\" "
                                   "ParentFont=\"False\" Text=\"x\"/></TfrxMasterData>",
                                   "Columns=\"1e300\" ColumnWidth=\"1e300\"")),
-        query("select 1"));
+        numbers(1));
     qsizetype items = 0;
     for (const PreparedPage& p : r.pages) items += p.items.size();
     EXPECT_EQ(items, 10000) << "RowCount held at ten thousand rows";

@@ -55,18 +55,17 @@ void expectSamePages(const PreparedReport& a, const PreparedReport& b) {
     }
 }
 
-class Fr3Writer : public test::DbTest {
+class Fr3Writer : public ::testing::Test {
 protected:
     // Two rows with every field the template names.
-    db::ResultSet dataFor(const QByteArray& xml) {
+    static MemoryData dataFor(const QByteArray& xml) {
         static const QRegularExpression field(QStringLiteral("frxDBDataset1\\.(?:&quot;|\")(\\w+)(?:&quot;|\")"));
         QSet<QString> names;
         for (auto it = field.globalMatch(QString::fromUtf8(xml)); it.hasNext();) names.insert(it.next().captured(1));
-        QStringList columns;
-        for (const QString& n : names) columns << QStringLiteral("'1' as `%1`").arg(n);
-        if (columns.isEmpty()) columns << QStringLiteral("1 as N");
-        const QString row = "select " + columns.join(", ");
-        return query(row + " union all " + row);
+        if (names.isEmpty()) return test::numbers(2);
+        const QStringList columns(names.begin(), names.end());
+        const QVariantList row(columns.size(), QStringLiteral("1"));
+        return test::rows(columns, {row, row});
     }
 };
 
@@ -83,7 +82,7 @@ TEST_F(Fr3Writer, ShippedTemplatesComeBackTheSame) {
         const Template again = parseTemplate(written);
         expectSameTemplate(read, again);
         EXPECT_EQ(templateXml(again), written) << "a second save changes nothing";
-        const db::ResultSet data = dataFor(original);
+        const MemoryData data = dataFor(original);
         // The history window's headings, as the runner sets them.
         const auto withHeadings = [](Template t) {
             t.setVariable("tex1", quotedLiteral("Zboží"));
@@ -144,7 +143,7 @@ TEST_F(Fr3Writer, UnknownPartsAndOldFormatSurvive) {
     expectSameTemplate(read, again);
     EXPECT_EQ(again.propDataRest.toHex(), QByteArray("055374796c650401020304"));
     EXPECT_EQ(again.variable("tex1")->value, QStringLiteral("'Pekař \"U mlýna\"'"));
-    const db::ResultSet data = query("select 7 as N");
+    const MemoryData data = test::rows({"N"}, {{7}});
     expectSamePages(prepareReport(read, data), prepareReport(again, data));
     EXPECT_EQ(test::pageTexts(prepareReport(again, data).pages.at(0)), QStringList({"Cena 1,5 \"7\""}));
 }

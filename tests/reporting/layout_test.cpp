@@ -6,16 +6,15 @@ namespace dorvik::reporting {
 namespace {
 
 using test::findText;
+using test::numbers;
 using test::pageTexts;
+using test::rows;
 using test::templateXml;
 
-class Layout : public test::DbTest {
+class Layout : public ::testing::Test {
 protected:
-    PreparedReport prepare(const QString& bands, const QString& sql, const QString& pageAttributes = {}) {
-        return prepareReport(parseTemplate(templateXml(bands, pageAttributes)), query(sql));
-    }
-    static QString numbers(int n) {
-        return QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r where n < %1) select n as N from r").arg(n);
+    PreparedReport prepare(const QString& bands, const DataSource& data, const QString& pageAttributes = {}) {
+        return prepareReport(parseTemplate(templateXml(bands, pageAttributes)), data);
     }
 };
 
@@ -32,7 +31,7 @@ TEST_F(Layout, GroupFooterSeesItsGroupsLastRowAndSum) {
         "<TfrxMemoView Width=\"300\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]|[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;,MasterData1)]|[COUNT(MasterData1)]\"/></TfrxGroupFooter>"
         "<TfrxFooter Name=\"F\" Top=\"200\" Height=\"20\">"
         "<TfrxMemoView Width=\"300\" Height=\"20\" Text=\"celkem [SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;,MasterData1)]\"/></TfrxFooter>",
-        "select 'A' as G, 1 as N union all select 'A', 2 union all select 'B', 5 union all select 'C', 7 union all select 'C', 8");
+        rows({"G", "N"}, {{"A", 1}, {"A", 2}, {"B", 5}, {"C", 7}, {"C", 8}}));
     ASSERT_EQ(r.pages.size(), 1);
     EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"skupina A", "r1", "r2", "2|3|2", "skupina B", "r5", "5|5|1",
                                                   "skupina C", "r7", "r8", "8|15|2", "celkem 23"}));
@@ -64,9 +63,16 @@ TEST_F(Layout, PagesBreakBetweenBandsWithPageTotalsAndTotalPages) {
 TEST_F(Layout, APageThatIsNotPrintedIfEmptyLeavesNoPageForNoRows) {
     const QString bands = "<TfrxPageHeader Name=\"PH\" Top=\"0\" Height=\"20\"><TfrxMemoView Width=\"300\" Height=\"20\" Text=\"hlava\"/></TfrxPageHeader>" +
                           DataBand.arg(20);
-    EXPECT_EQ(prepare(bands, numbers(1) + " where n > 1", "PrintIfEmpty=\"False\"").pages.size(), 0);
+    EXPECT_EQ(prepare(bands, numbers(0), "PrintIfEmpty=\"False\"").pages.size(), 0);
     EXPECT_EQ(prepare(bands, numbers(2), "PrintIfEmpty=\"False\"").pages.size(), 1);
-    EXPECT_EQ(prepare(bands, numbers(1) + " where n > 1").pages.size(), 1);
+    EXPECT_EQ(prepare(bands, numbers(0)).pages.size(), 1);
+}
+
+// Rows 1 to 25 in groups of 4, 4, 3, 12 and 2.
+MemoryData grouped() {
+    QList<QVariantList> values;
+    for (int n = 1; n <= 25; ++n) values << QVariantList{n, n <= 4 ? 1 : n <= 8 ? 2 : n <= 11 ? 3 : n <= 23 ? 4 : 5};
+    return rows({"N", "G"}, values);
 }
 
 TEST_F(Layout, GroupThatKeepsTogetherStartsOnANewPageWhenItDoesNotFit) {
@@ -79,14 +85,20 @@ TEST_F(Layout, GroupThatKeepsTogetherStartsOnANewPageWhenItDoesNotFit) {
         "<TfrxMemoView Width=\"300\" Height=\"0\" Text=\"g[frxDBDataset1.&quot;G&quot;] [SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;,MasterData1)]\"/></TfrxGroupFooter>"
         "<TfrxPageFooter Name=\"PF\" Top=\"900\" Height=\"40\">"
         "<TfrxMemoView Width=\"300\" Height=\"20\" Text=\"[Page#]/[TotalPages#] [SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;,MasterData1)]\"/></TfrxPageFooter>",
-        "with recursive r(n) as (select 1 union all select n + 1 from r where n < 25)"
-        " select n as N, case when n <= 4 then 1 when n <= 8 then 2 when n <= 11 then 3 when n <= 23 then 4 else 5 end as G from r");
+        grouped());
     ASSERT_EQ(r.pages.size(), 4);
     EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"r1", "r2", "r3", "r4", "g1 10", "r5", "r6", "r7", "r8", "g2 26", "1/4 36"}));
     EXPECT_EQ(pageTexts(r.pages[1]), QStringList({"r9", "r10", "r11", "g3 30", "2/4 30"}));
     EXPECT_EQ(pageTexts(r.pages[2]).first(), "r12") << "a group too big for any page begins on a new one";
     EXPECT_EQ(pageTexts(r.pages[2]).last(), "3/4 165");
     EXPECT_EQ(pageTexts(r.pages[3]), QStringList({"r22", "r23", "g4 210", "r24", "r25", "g5 49", "4/4 94"}));
+}
+
+// Rows of one to n words.
+MemoryData words(int n) {
+    QList<QVariantList> values;
+    for (int i = 1; i <= n; ++i) values << QVariantList{QString("slovo ").repeated(i)};
+    return rows({"T"}, values);
 }
 
 TEST_F(Layout, TotalPagesCountsRowsThatStretch) {
@@ -96,8 +108,7 @@ TEST_F(Layout, TotalPagesCountsRowsThatStretch) {
         "<TfrxMemoView Width=\"60\" Height=\"20\" StretchMode=\"smActualHeight\" Text=\"[frxDBDataset1.&quot;T&quot;]\"/></TfrxMasterData>"
         "<TfrxPageFooter Name=\"PF\" Top=\"900\" Height=\"20\">"
         "<TfrxMemoView Width=\"300\" Height=\"20\" Text=\"[Page#]/[TotalPages#]\"/></TfrxPageFooter>",
-        "with recursive r(n) as (select 1 union all select n + 1 from r where n < 30)"
-        " select repeat('slovo ', n) as T from r");
+        words(30));
     ASSERT_GT(r.pages.size(), 3);
     for (qsizetype p = 0; p < r.pages.size(); ++p)
         EXPECT_EQ(pageTexts(r.pages[p]).last(), QStringLiteral("%1/%2").arg(p + 1).arg(r.pages.size()));
@@ -112,7 +123,7 @@ TEST_F(Layout, StretchedMemoPushesWhatIsBelowIt) {
         "<TfrxMemoView Name=\"Beside\" Left=\"150\" Top=\"20\" Width=\"100\" Height=\"20\" Text=\"vedle\"/>"
         "</TfrxMasterData>"
         "<TfrxFooter Name=\"F\" Top=\"200\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"konec\"/></TfrxFooter>",
-        "select 1 as N");
+        numbers(1));
     const PreparedPage& page = r.pages.at(0);
     const PreparedItem* stretched = &page.items[0];
     ASSERT_GT(stretched->lines.size(), 5);
@@ -132,24 +143,24 @@ TEST_F(Layout, HideZerosDisplayFormatsAndNullFields) {
         "<TfrxMemoView Left=\"300\" Width=\"100\" Height=\"20\" Text=\"&lt;[frxDBDataset1.&quot;X&quot;]&gt;\"/>"
         "<TfrxMemoView Left=\"400\" Width=\"100\" Height=\"20\" DisplayFormat.Kind=\"fkDateTime\" DisplayFormat.FormatStr=\"d.m.yyyy\" Text=\"[frxDBDataset1.&quot;D&quot;]\"/>"
         "</TfrxMasterData>",
-        "select 0.0 as Z, 12345.678 as V, null as X, date'2024-03-05' as D");
+        rows({"Z", "V", "X", "D"}, {{0.0, 12345.678, QVariant(), QDate(2024, 3, 5)}}));
     EXPECT_EQ(pageTexts(r.pages.at(0)), QStringList({"", "0,00", "12 345,68", "<>", "5.3.2024"}));
 }
 
 TEST_F(Layout, MissingFieldIsTheEnginesError) {
-    EXPECT_THROW(prepare(DataBand.arg(20).replace("N&quot;", "NENI&quot;"), "select 1 as N"), ExpressionError);
+    EXPECT_THROW(prepare(DataBand.arg(20).replace("N&quot;", "NENI&quot;"), numbers(1)), ExpressionError);
 }
 
 TEST_F(Layout, DeclaredVariablesWithoutValueAreEmpty) {
     QByteArray xml = templateXml(DataBand.arg(20).replace("r[", "[&lt;Prazdna&gt;]|[Prazdna]|[Hodnota]|[Time]|r["))
                                .replace("<TfrxReport>", "<TfrxReport><Variables><item Name=\" Skupina\"/><item Name=\"Prazdna\" Value=\"\"/>"
                                                         "<item Name=\"Hodnota\" Value=\"Length(&lt;Prazdna&gt;) + 1\"/></Variables>");
-    const PreparedReport r = prepareReport(parseTemplate(xml), query("select 1 as N"));
+    const PreparedReport r = prepareReport(parseTemplate(xml), numbers(1));
     const QStringList parts = pageTexts(r.pages.at(0)).at(0).split('|');
     ASSERT_EQ(parts.size(), 5);
     EXPECT_EQ(parts.mid(0, 3), QStringList({"", "", "1"}));
     EXPECT_TRUE(QTime::fromString(parts[3], "hh:mm:ss").isValid()) << parts[3].toStdString();
-    EXPECT_THROW(prepareReport(parseTemplate(xml.replace("[Hodnota]", "[Nedeklarovana]")), query("select 1 as N")), ExpressionError);
+    EXPECT_THROW(prepareReport(parseTemplate(xml.replace("[Hodnota]", "[Nedeklarovana]")), numbers(1)), ExpressionError);
 }
 
 } // namespace

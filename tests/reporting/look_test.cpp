@@ -16,7 +16,7 @@ using test::templateXml;
 const QColor Red(255, 0, 0), Yellow(255, 255, 0), Navy(0, 0, 128), White(255, 255, 255);
 
 PreparedPage preparedPage(const QString& bands) {
-    return prepareReport(parseTemplate(templateXml(bands)), db::ResultSet()).pages.at(0);
+    return prepareReport(parseTemplate(templateXml(bands)), MemoryData()).pages.at(0);
 }
 
 QString oneRowBand(const QString& bandAttributes, const QString& objects) {
@@ -97,7 +97,7 @@ TEST(Fills, GradientsGlassHatchAndBandFillsPaintTheirColoursWhereTheyBelong) {
     EXPECT_GT(whiteInk, 10);
 }
 
-class Highlights : public test::DbTest {};
+class Highlights : public ::testing::Test {};
 
 TEST_F(Highlights, ConditionsChangeFontFillAndVisibilityRowByRow) {
     // The older single highlight reads Value; the newer list applies every item that holds, in order.
@@ -134,11 +134,10 @@ TEST_F(Highlights, ConditionsChangeFontFillAndVisibilityRowByRow) {
             EXPECT_EQ(item->fill.isVisible(), n >= 3);
         }
     };
-    const QString sql = "select 1 as N union all select 2 union all select 3 union all select 4 union all select 5";
     const Template t = parseTemplate(templateXml(band));
-    check(prepareReport(t, query(sql)));
+    check(prepareReport(t, test::numbers(5)));
     // Saved by our designer and read again, the highlights still hold.
-    check(prepareReport(parseTemplate(reporting::templateXml(t)), query(sql)));
+    check(prepareReport(parseTemplate(reporting::templateXml(t)), test::numbers(5)));
 }
 
 TEST_F(Highlights, AConditionThatDoesNotParseIsTheEnginesError) {

@@ -113,45 +113,44 @@ struct Rows {
         return Kind::Number;
     }
 
-    // Value of a cell as an SQL literal.
-    QString sql(int row, int col) const {
-        const QString& name = names[col];
+    QVariant value(int row, int col) const {
+        const QString name = names[col].toUpper();
         switch (kinds[col]) {
         case Kind::Text:
             // Numbers as the barcodes and the payment code need them.
-            if (name.toUpper() == "EAN") return QStringLiteral("'859%1'").arg(row + 1, 9, 10, QLatin1Char('0'));
-            if (name.toUpper() == "UCET") return QStringLiteral("'19-2000145399/0800'");
-            if (name.toUpper() == "KS") return QStringLiteral("'0308'");
-            if (name.toUpper() == "UHRADA") return row % 2 ? QStringLiteral("'Převodním příkazem'") : QStringLiteral("'Hotově'");
-            if (name.toUpper().startsWith("CISLO") || name.toUpper() == "CFAKT") return QStringLiteral("'%1'").arg(26100001 + row);
-            return QStringLiteral("'%1 %2 žluťoučký kůň'").arg(name).arg(row + 1);
-        case Kind::Group: return QStringLiteral("'S%1'").arg(row / 7);
-        case Kind::Date:
-            return QStringLiteral("cast('%1' as datetime)")
-                .arg(QDateTime(QDate(1999, 1, 5).addDays(row), QTime(3, 7).addSecs(row)).toString("yyyy-MM-dd hh:mm:ss"));
-        case Kind::Number:
-            return QStringLiteral("cast(%1 as decimal(12,2))").arg(num(((row + 1) * (name.size() + 7)) % 97 + 0.25 * (row % 4)));
+            if (name == "EAN") return QStringLiteral("859%1").arg(row + 1, 9, 10, QLatin1Char('0'));
+            if (name == "UCET") return QStringLiteral("19-2000145399/0800");
+            if (name == "KS") return QStringLiteral("0308");
+            if (name == "UHRADA") return row % 2 ? QStringLiteral("Převodním příkazem") : QStringLiteral("Hotově");
+            if (name.startsWith("CISLO") || name == "CFAKT") return QString::number(26100001 + row);
+            return QStringLiteral("%1 %2 žluťoučký kůň").arg(names[col]).arg(row + 1);
+        case Kind::Group: return QStringLiteral("S%1").arg(row / 7);
+        case Kind::Date: return QDateTime(QDate(1999, 1, 5).addDays(row), QTime(3, 7).addSecs(row));
+        case Kind::Number: return ((row + 1) * (names[col].size() + 7)) % 97 + 0.25 * (row % 4);
         }
         return {};
     }
 
-    QString sqlQuery() const {
-        QStringList selects;
+    MemoryData data() const {
+        QList<DataSource::Kind> sourceKinds;
+        for (Kind k : kinds)
+            sourceKinds << (k == Kind::Number ? DataSource::Kind::Number : k == Kind::Date ? DataSource::Kind::DateTime : DataSource::Kind::Text);
+        MemoryData out(names, sourceKinds);
         for (int r = 0; r < Count; ++r) {
-            QStringList cells;
-            for (int c = 0; c < names.size(); ++c) cells << QStringLiteral("%1 as `%2`").arg(sql(r, c), names[c]);
-            selects << QStringLiteral("select ") + cells.join(QStringLiteral(", "));
+            QVariantList row;
+            for (int c = 0; c < names.size(); ++c) row << value(r, c);
+            out.addRow(row);
         }
-        return selects.join(QStringLiteral(" union all "));
+        return out;
     }
 };
 
-class PageDumps : public test::DbTest {
+class PageDumps : public ::testing::Test {
 protected:
     QString prepared(const QString& path) {
         const QDateTime started = QDateTime::currentDateTime();
         try {
-            const PreparedReport report = prepareReport(readTemplate(path), query(Rows::forTemplate(path).sqlQuery()));
+            const PreparedReport report = prepareReport(readTemplate(path), Rows::forTemplate(path).data());
             return withoutClock(dump(report), {started, QDateTime::currentDateTime()});
         } catch (const std::exception& e) {
             return QStringLiteral("error %1\n").arg(QString::fromUtf8(e.what()));

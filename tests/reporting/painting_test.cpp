@@ -22,7 +22,7 @@ using test::templateXml;
 PreparedPage preparedPage(const QString& memos) {
     const PreparedReport r = prepareReport(parseTemplate(templateXml(
                                                "<TfrxMasterData Name=\"MasterData1\" Top=\"100\" Height=\"40\" RowCount=\"1\">" + memos + "</TfrxMasterData>")),
-                                           db::ResultSet());
+                                           MemoryData());
     return r.pages.at(0);
 }
 

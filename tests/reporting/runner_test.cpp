@@ -33,10 +33,9 @@ void writeTemplate(const QString& name, const QByteArray& xml) {
     f.write(xml);
 }
 
-class Runner : public test::DbTest {
+class Runner : public ::testing::Test {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
     }
@@ -61,7 +60,7 @@ TEST_F(Runner, VariablesArriveAsTextAndMissingTemplatesAreEmpty) {
     QList<PreparedReport> shown;
     ReportRunner r = runner({"dorvik"}, shown);
     r.loadTemplate("fr3/runner_var.fr3");
-    r.setDataset(query("select 1 as N"));
+    r.setDataset(std::make_shared<MemoryData>(test::numbers(1)));
     r.setVariable("tex1", "Pekař's [klíč] ''");
     r.setVariable("oddata", "1.3.2024");
     r.show();
@@ -82,7 +81,7 @@ TEST_F(Runner, AFieldTheDataLackIsNamedWithTheTemplate) {
     QList<PreparedReport> shown;
     ReportRunner r = runner({"dorvik"}, shown);
     r.loadTemplate("fr3/runner_field.fr3");
-    r.setDataset(query("select 1 as N"));
+    r.setDataset(std::make_shared<MemoryData>(test::numbers(1)));
     try {
         r.show();
         FAIL() << "a missing field must not print";
@@ -101,7 +100,7 @@ TEST_F(Runner, AShopsTemplateWinsOverOursAndTheDesignerSavesIntoTheShopsFolder) 
     QFile::remove(shop);
     QList<PreparedReport> shown;
     QStringList designed;
-    ReportRunner::installDesigner([&](const QString& path, Template&, const db::ResultSet&, QWidget*) { designed << path; });
+    ReportRunner::installDesigner([&](const QString& path, Template&, const std::shared_ptr<const DataSource>&, QWidget*) { designed << path; });
     ReportRunner designer = runner({"dorvik", "/ES"}, shown);
     designer.loadTemplate("fr3/sestz0.fr3");
     EXPECT_EQ(designer.templatePath(), common::shippedTemplateFolder() + "sestz0.fr3");
@@ -115,7 +114,7 @@ TEST_F(Runner, AShopsTemplateWinsOverOursAndTheDesignerSavesIntoTheShopsFolder) 
     r.loadTemplate("fr3/sestz0.fr3");
     EXPECT_EQ(r.templatePath(), shop);
     EXPECT_EQ(r.source().file, shop);
-    r.setDataset(query("select 1 as N"));
+    r.setDataset(std::make_shared<MemoryData>(test::numbers(1)));
     r.show();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(pageTexts(shown[0].pages.at(0)), QStringList({"the shop's"}));
@@ -125,10 +124,10 @@ TEST_F(Runner, AShopsTemplateWinsOverOursAndTheDesignerSavesIntoTheShopsFolder) 
 TEST_F(Runner, OnlyAnExactFirstArgumentOpensTheDesigner) {
     writeTemplate("runner_es.fr3", test::templateXml(""));
     QStringList designed;
-    ReportRunner::installDesigner([&](const QString& path, Template& t, const db::ResultSet& data, QWidget*) {
+    ReportRunner::installDesigner([&](const QString& path, Template& t, const std::shared_ptr<const DataSource>& data, QWidget*) {
         designed << path;
         EXPECT_NE(t.variable("tex1"), nullptr);
-        EXPECT_EQ(data.rowCount(), 1);
+        EXPECT_EQ(data->rowCount(), 1);
     });
     const struct {
         QStringList args;
@@ -144,7 +143,7 @@ TEST_F(Runner, OnlyAnExactFirstArgumentOpensTheDesigner) {
         designed.clear();
         ReportRunner r = runner(c.args, shown);
         r.loadTemplate("fr3/runner_es.fr3");
-        r.setDataset(query("select 1 as N"));
+        r.setDataset(std::make_shared<MemoryData>(test::numbers(1)));
         r.setVariable("tex1", "a");
         r.show();
         EXPECT_EQ(designed.size(), c.design ? 1 : 0) << c.args.join(' ').toStdString();
@@ -170,7 +169,7 @@ TEST_F(Runner, PageSetupLaysTheReportOutAgainOnTheChosenPaper) {
         "LeftMargin=\"15\""));
     ReportRunner r(nullptr, {"dorvik"});
     r.loadTemplate("fr3/runner_paper.fr3");
-    r.setDataset(query("with recursive r(n) as (select 1 union all select n + 1 from r where n < 25) select n as N from r"));
+    r.setDataset(std::make_shared<MemoryData>(test::numbers(25)));
     const QPageLayout before = r.report().pageLayout();
     EXPECT_EQ(before.pageSize().id(), QPageSize::A4);
     EXPECT_EQ(before.orientation(), QPageLayout::Portrait);
@@ -213,7 +212,7 @@ TEST_F(Runner, PreviewNavigatesFindsAndExportsWithoutAsking) {
     const PreparedReport report = prepareReport(parseTemplate(test::templateXml(
         "<TfrxMasterData Name=\"MasterData1\" Top=\"100\" Height=\"100\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
         "<TfrxMemoView Width=\"300\" Height=\"20\" Text=\"Řádek č. [frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>")),
-        query("with recursive r(n) as (select 1 union all select n + 1 from r where n < 25) select n as N from r"));
+        test::numbers(25));
     Opened opened;
     QDesktopServices::setUrlHandler("file", &opened, "open");
     test::ScriptedPrompter prompter;

@@ -68,14 +68,13 @@ QByteArray fr6Template(const QString& script, const QString& bands) {
         .toUtf8();
 }
 
-const char* const Goods = "select 1 as N, 'Rohlík' as NAZEV, 5 as MNOZSTVI union all select 2, 'Chléb', 15 "
-                          "union all select 3, 'Mléko', 10 union all select 4, 'Máslo', 20";
+const MemoryData Goods = test::rows({"N", "NAZEV", "MNOZSTVI"}, {{1, "Rohlík", 5}, {2, "Chléb", 15}, {3, "Mléko", 10}, {4, "Máslo", 20}});
 
 const QColor Red(255, 0, 0), Yellow(255, 255, 0);
 
-class Scripts : public test::DbTest {
+class Scripts : public ::testing::Test {
 protected:
-    PreparedReport prepare(const QByteArray& xml, const char* sql = Goods) { return prepareReport(parseTemplate(xml), query(sql)); }
+    PreparedReport prepare(const QByteArray& xml, const DataSource& data = Goods) { return prepareReport(parseTemplate(xml), data); }
 };
 
 TEST_F(Scripts, AMemoTurnsRedAndBoldForRowsOverALimitInEveryFlavourAndAfterSaving) {
@@ -129,7 +128,7 @@ end.)";
 
     const auto check = [&](const Template& t, const char* what) {
         SCOPED_TRACE(what);
-        const PreparedReport r = prepareReport(t, query(Goods));
+        const PreparedReport r = prepareReport(t, Goods);
         EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
         ASSERT_EQ(r.pages.size(), 1);
         for (const char* amount : {"5", "15", "10", "20"}) {
@@ -280,6 +279,13 @@ end.)";
     for (const char* row : {"15,00 ks", "30,00 ks"}) EXPECT_EQ(findText(page, row)->style.color, Red) << row;
 }
 
+// Rows 1 to 11 in groups of 4, 4 and 3.
+MemoryData groupsOf4And4And3() {
+    QList<QVariantList> values;
+    for (int n = 1; n <= 11; ++n) values << QVariantList{n, n <= 4 ? 1 : n <= 8 ? 2 : 3};
+    return test::rows({"N", "G"}, values);
+}
+
 TEST_F(Scripts, RowsPrintedAgainForAGroupKeptTogetherRunTheirHandlersOnce) {
     // Ten 100 px rows a page: the third group (rows 9 to 11) does not fit under the first two
     // and starts again on a new page; what the script did for rows 9 and 10 is taken back.
@@ -306,7 +312,7 @@ end.)";
     <TfrxReportSummary Name="ReportSummary1" Height="20" Left="0" Top="300" Width="718.11">
       <TfrxMemoView Name="Celkem" Left="0" Top="0" Width="100" Height="20" Text="[Pocet]"/>
     </TfrxReportSummary>)"),
-                                     "select seq as N, case when seq <= 4 then 1 when seq <= 8 then 2 else 3 end as G from seq_1_to_11");
+                                     groupsOf4And4And3());
     ASSERT_EQ(r.pages.size(), 2);
     EXPECT_EQ(pageTexts(r.pages[1]), QStringList({"r9", "r10", "r11", "11"}));
     EXPECT_EQ(findText(r.pages[1], "r9")->style.color, QColor(Qt::black));
@@ -365,7 +371,7 @@ end.)";
                      .arg(i == 8 ? "OnPreviewClick=\"Memo8OnPreviewClick\"" : i == 9 ? "OnBeforePrint=\"Nikde\"" : QStringLiteral("OnBeforePrint=\"Memo%1OnBeforePrint\"").arg(i));
     const PreparedReport r = prepare(fr6Template(script, QStringLiteral(
         "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Left=\"0\" Top=\"100\" Width=\"718.11\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">%1</TfrxMasterData>").arg(memos)),
-                                     "select 1 as N union all select 2");
+                                     test::numbers(2));
     EXPECT_EQ(r.notices, QStringList({
                              "Skript Memo2OnBeforePrint, řádek 10: příkaz while se neprovádí",
                              "Skript Memo2OnBeforePrint, řádek 11: příkaz for se neprovádí",
@@ -395,8 +401,7 @@ TEST_F(Scripts, HostileScriptsGiveAMessageNeverACrashOrAHang) {
     const auto handler = [](const QString& body) {
         return QStringLiteral("procedure Memo1OnBeforePrint(Sender: TfrxComponent);\nbegin\n%1\nend;\n\nbegin\nend.").arg(body);
     };
-    const db::ResultSet data = query(Goods);
-    const auto run = [&](const QString& script) { return prepareReport(parseTemplate(fr4Template(script, band)), data); };
+    const auto run = [&](const QString& script) { return prepareReport(parseTemplate(fr4Template(script, band)), Goods); };
     const auto printsEveryRow = [](const PreparedReport& r) {
         return r.pages.size() == 1 && pageTexts(r.pages[0]) == QStringList({"Rohlík Kč", "Chléb Kč", "Mléko Kč", "Máslo Kč"});
     };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace dorvik::reporting {
@@ -15,11 +16,15 @@ namespace {
 const QString Templates = QStringLiteral(DORVIK_TEST_TEMPLATES);
 
 // Sixty goods in eight groups, with prices and EANs (the check digit left to the template).
-const char* const Goods =
-    "select seq as N, concat('A', 100 + seq) as JKPOV,"
-    " elt(1 + seq % 5, 'Cement 25 kg', 'Písek praný 0-4 mm', 'Hřebíky stavební 80 mm', 'Lepidlo na obklady C1T', 'Malta zdicí') as NAZEV,"
-    " (seq * 7) % 13 + 1 as MNOZ, round((seq * 37.5) % 900 + 19.9, 2) as CENA, (seq - 1) div 8 as SKUPINA,"
-    " concat('859', lpad(seq, 9, '0')) as EAN from seq_1_to_60";
+std::shared_ptr<const MemoryData> goods() {
+    const QStringList names = {"Cement 25 kg", "Písek praný 0-4 mm", "Hřebíky stavební 80 mm", "Lepidlo na obklady C1T", "Malta zdicí"};
+    QList<QVariantList> values;
+    for (int n = 1; n <= 60; ++n)
+        values << QVariantList{n, QStringLiteral("A%1").arg(100 + n), names[n % 5], (n * 7) % 13 + 1,
+                               std::round((std::fmod(n * 37.5, 900) + 19.9) * 100) / 100, (n - 1) / 8,
+                               QStringLiteral("859%1").arg(n, 9, 10, QLatin1Char('0'))};
+    return std::make_shared<MemoryData>(test::rows({"N", "JKPOV", "NAZEV", "MNOZ", "CENA", "SKUPINA", "EAN"}, values));
+}
 
 // What a reader of the page sees of an item: where it is, what it says and how it looks.
 QString described(const PreparedItem& i) {
@@ -40,7 +45,7 @@ QStringList described(const PreparedReport& r) {
     return out;
 }
 
-class TemplateFiles : public test::DbTest {};
+class TemplateFiles : public ::testing::Test {};
 
 TEST_F(TemplateFiles, EachPrintsAsMeantAndKeepsEverythingThroughOurDesigner) {
     const struct {
@@ -54,22 +59,22 @@ TEST_F(TemplateFiles, EachPrintsAsMeantAndKeepsEverythingThroughOurDesigner) {
         {"dodaci.fr3", 2, ""},        {"fonts.fr3", 1, ""},       {"scripts.fr3", 2, ""},
         {"missingdataset.fr3", 2, "Sklady se netiskne: datová sada frxDBDataset2 není k dispozici"},
     };
-    const db::ResultSet goods = query(Goods);
+    const std::shared_ptr<const MemoryData> rows = goods();
     QTemporaryDir saved;
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
         const Template original = readTemplate(QDir(Templates).filePath(f.file));
-        const PreparedReport printed = prepareReport(original, goods);
+        const PreparedReport printed = prepareReport(original, *rows);
         EXPECT_EQ(printed.pages.size(), f.pages);
         if (*f.notice) EXPECT_TRUE(printed.notices.contains(QString::fromUtf8(f.notice))) << printed.notices.join("; ").toStdString();
         else EXPECT_TRUE(printed.notices.isEmpty()) << printed.notices.join("; ").toStdString();
 
         const QString copy = saved.filePath(f.file);
         {
-            DesignerWindow designer(original, copy, query(Goods));
+            DesignerWindow designer(original, copy, rows);
             designer.model().save();
         }
-        const PreparedReport again = prepareReport(readTemplate(copy), goods);
+        const PreparedReport again = prepareReport(readTemplate(copy), *rows);
         EXPECT_EQ(described(again), described(printed));
         EXPECT_EQ(again.notices, printed.notices);
     }
