@@ -4,6 +4,7 @@
 // every outcome is counted and the stored documents and invoices are checked at the end.
 // Runs against velmo on 127.0.0.1:DORVIK_TEST_PORT; uses its own cost centres 8 (goods) and
 // 9 (documents and invoices) and leaves other data alone.
+#include "bench/benchsupport.h"
 #include "common/registercontext.h"
 #include "common/startupsettings.h"
 #include "db/connection.h"
@@ -318,6 +319,8 @@ bool benchShopMinute(db::Connection& c) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::StopOnMessage stop("bench_issue");
+    common::Prompter::install(&stop);
     if (settings().port == 0) {
         std::fprintf(stderr, "DORVIK_TEST_PORT is not set\n");
         return 2;

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using bench::timed;
+    bench::StopOnMessage stop("bench_pickers");
+    common::Prompter::install(&stop);
     db::Connection db;
     db.setSettings(bench::serverSettings());
     try {

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -50,6 +51,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using bench::timed;
+    // A box nobody answers would hold the run for ever: say it and stop.
+    bench::StopOnMessage stop("bench_register");
+    common::Prompter::install(&stop);
     QTemporaryDir dir;
     qputenv("DORVIK_STATE_DIR", dir.path().toUtf8());
     db::Connection db;
@@ -67,6 +71,10 @@ int main(int argc, char** argv) {
 
         app::TForm1 form(dir.filePath("velmo.ini"));
         form.show();
+        // The start-up reads velmo.ini and connects after the window is shown; the cost centre
+        // shows once it has.
+        if (!QTest::qWaitFor([&] { return !form.findChild<QLabel*>("Label1")->text().isEmpty(); }, 30000))
+            throw std::runtime_error("the register did not start");
         const QString statement = app::documentListSql(centre, QString(), app::RegisterMode::DL);
         auto* fa = form.findChild<QPushButton*>("ButtonFA");
         auto* dl = form.findChild<QPushButton*>("ButtonDL");

@@ -2,7 +2,9 @@
 
 #include "common/prompter.h"
 #include "db/cp1250.h"
+#include "db/resultset.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -20,7 +22,11 @@ public:
         if (foreign.isEmpty()) return Acceptable;
         // Told once the edit is over: a box must not open while the field is changing.
         QTimer::singleShot(0, field_, [field = field_, &box = box_, foreign] {
-            if (field) box.show(db::outsideCp1250Message(foreign) + u'.', MessageIcon::Stop);
+            if (!field) return;
+            const QString name = fieldName(field);
+            const QString text = db::outsideCp1250Message(foreign) + u'.';
+            box.show(name.isEmpty() ? text : QStringLiteral("Pole „%1“: %2").arg(name, text), MessageIcon::Stop);
+            field->setFocus();
         });
         return Invalid;
     }
@@ -34,6 +40,22 @@ private:
 
 void keepToDatabaseCharacters(QLineEdit* field, const MessageBox& box) {
     field->setValidator(new DatabaseTextValidator(field, box));
+}
+
+QString fieldName(const QWidget* field) {
+    if (!field->accessibleName().isEmpty()) return field->accessibleName();
+    for (const QLabel* label : field->window()->findChildren<QLabel*>())
+        if (label->buddy() == field) return label->text().remove(u'&');
+    return {};
+}
+
+void limitToColumnWidths(const db::ResultSet& result, const QList<std::pair<QLineEdit*, QString>>& fields) {
+    for (const auto& [field, column] : fields) {
+        const int col = result.columnIndex(column);
+        if (col < 0) continue;
+        const db::ColumnInfo& info = result.column(col);
+        if (info.kind == db::ColumnKind::Text && info.length > 0) field->setMaxLength(int(info.length));
+    }
 }
 
 } // namespace dorvik::common

@@ -1,5 +1,8 @@
 #include "common/displayformat.h"
 
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +158,20 @@ QString formatDateTime(const QDateTime& dateTime) {
     if (!dateTime.isValid()) return QString();
     if (dateTime.time() == QTime(0, 0)) return formatDate(dateTime.date());
     return dateTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+void fitLargestSum(QWidget* field) {
+    const int text = field->fontMetrics().horizontalAdvance(formatNumber(999999999.99, MoneyFormat));
+    int chrome = 0;
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) {
+        // A line edit's size hint is room for 17 "x" and its frame and margins: the same frame
+        // and margins around the sum, and a pixel for the cursor.
+        chrome = edit->sizeHint().width() - edit->fontMetrics().horizontalAdvance(u'x') * 17 + 1;
+    } else if (auto* label = qobject_cast<QLabel*>(field)) {
+        const QMargins m = label->contentsMargins();
+        chrome = m.left() + m.right() + 2 * label->margin();
+    }
+    field->setMinimumWidth(text + chrome);
 }
 
 } // namespace dorvik::common

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+class QWidget;
+
 namespace dorvik::common {
 
 // How the lists show quantities and money.
@@ -45,5 +47,9 @@ inline QString formatNumber(double value, QStringView pattern) { return DisplayF
 // shows a date-time field. Invalid (zero) dates show nothing.
 QString formatDate(const QDate& date);
 QString formatDateTime(const QDateTime& dateTime);
+
+// Widens a field or label that shows money sums so the largest sum, 999 999 999,99, is seen
+// whole: a narrower field scrolls the millions out of sight.
+void fitLargestSum(QWidget* field);
 
 } // namespace dorvik::common

@@ -77,6 +77,7 @@ void TFvytfakt::build() {
     suiEditCisFa = lineEdit("suiEditCisFa", true);
     EditCelkemDPH = lineEdit("EditCelkemDPH", true);
     EditCelkemDPH->setAlignment(Qt::AlignRight);
+    common::fitLargestSum(EditCelkemDPH);
     Button1 = new QPushButton(QStringLiteral("V&ytvořit"));
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("&Zpět"));

@@ -2,6 +2,7 @@
 
 #include "common/databasetext.h"
 #include "common/dateedit.h"
+#include "common/displayformat.h"
 #include "common/errordisplay.h"
 #include "common/gridmodel.h"
 #include "common/gridview.h"
@@ -24,6 +25,7 @@
 #include "pickers/tfnabzbozi.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QFrame>
@@ -127,17 +129,17 @@ QWidget* TFvydej::buildHeader() {
     auto* g = new QGridLayout(panel);
 
     DBDateEdit1 = new common::DateEdit(QStringLiteral("DBDateEdit1"), panel);
-    EditICO = field("EditICO", panel, 15);
+    EditICO = field("EditICO", panel);
     DBEdit8 = field("DBEdit8", panel, 50, true);
-    DBEdit10 = field("DBEdit10", panel, 40);
-    DBEdit7 = field("DBEdit7", panel, 40);
+    DBEdit10 = field("DBEdit10", panel);
+    DBEdit7 = field("DBEdit7", panel);
     DBEdit7->setAccessibleName(QStringLiteral("Ulice, číslo"));
-    suiDBEdit1 = field("suiDBEdit1", panel, 20);
-    DBEdit9 = field("DBEdit9", panel, 15);
-    DBEdit11 = field("DBEdit11", panel, 15);
-    suiDBEdit2 = field("suiDBEdit2", panel, 100);
-    suiDBEdit3 = field("suiDBEdit3", panel, 100);
-    suiDBEdit4 = field("suiDBEdit4", panel, 100);
+    suiDBEdit1 = field("suiDBEdit1", panel);
+    DBEdit9 = field("DBEdit9", panel);
+    DBEdit11 = field("DBEdit11", panel);
+    suiDBEdit2 = field("suiDBEdit2", panel);
+    suiDBEdit3 = field("suiDBEdit3", panel);
+    suiDBEdit4 = field("suiDBEdit4", panel);
     Button8 = button("Button8", QStringLiteral("Nabídka   F3"), panel);
     Button1 = button("Button1", QStringLiteral("Nabídka"), panel);
     Button9 = button("Button9", QStringLiteral("Uložit"), panel);
@@ -152,8 +154,9 @@ QWidget* TFvydej::buildHeader() {
     EditSoucetN = total("EditSoucetN", panel);
     EditSoucetV = total("EditSoucetV", panel);
     EditSoucetC = total("EditSoucetC", panel);
-    EditSoucetC->setAccessibleName(QStringLiteral("Celkem"));
+    EditSoucetC->setToolTip(QStringLiteral("Celkem bez DPH: součet S + N + V"));
     EditCelkemDPH = total("EditCelkemDPH", panel);
+    for (QLineEdit* sum : {EditSoucetS, EditSoucetN, EditSoucetV, EditSoucetC, EditCelkemDPH}) common::fitLargestSum(sum);
 
     g->addWidget(label(QStringLiteral("&Datum"), DBDateEdit1, panel), 0, 0);
     g->addWidget(DBDateEdit1, 0, 1);
@@ -188,6 +191,7 @@ QWidget* TFvydej::buildHeader() {
     totals->addWidget(EditSoucetN);
     totals->addWidget(label(QStringLiteral("Součet V"), EditSoucetV, panel));
     totals->addWidget(EditSoucetV);
+    totals->addWidget(label(QStringLiteral("Bez DPH"), EditSoucetC, panel));
     totals->addWidget(EditSoucetC);
     totals->addWidget(label(QStringLiteral("Celkem s DPH"), EditCelkemDPH, panel));
     totals->addWidget(EditCelkemDPH);
@@ -209,7 +213,7 @@ QWidget* TFvydej::buildLinePanel() {
     // Read-only values are shown, not visited: Enter after a scan goes straight on.
     EditJKP = field("EditJKP", PanelRadek, 0, true);
     DBEdit1 = field("DBEdit1", PanelRadek, 0, true);
-    DBEdit2 = field("DBEdit2", PanelRadek, 40, true);
+    DBEdit2 = field("DBEdit2", PanelRadek, 0, true);
     suiButton3 = button("suiButton3", QStringLiteral("T"), PanelRadek);
     suiButton3->setToolTip(QStringLiteral("Uvolní text"));
     suiButton3->hide();
@@ -288,6 +292,7 @@ void TFvydej::build() {
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     const auto bind = [this](QLineEdit* e, const char* column) {
+        headerColumns_.append({e, QLatin1String(column)});
         connect(e, &QLineEdit::textEdited, this, [this, column](const QString& text) {
             common::guarded([&] { setHeader(QLatin1String(column), text); });
         });
@@ -320,7 +325,11 @@ void TFvydej::build() {
     connect(Button8, &QPushButton::clicked, this, common::guard(this, &TFvydej::Button8Click));
     connect(Button1, &QPushButton::clicked, this, common::guard(this, &TFvydej::Button1Click));
     connect(Button9, &QPushButton::clicked, this, common::guard(this, &TFvydej::Button9Click));
-    connect(Button10, &QPushButton::clicked, this, common::guard(this, &TFvydej::Button10Click));
+    connect(Button10, &QPushButton::clicked, this, [this] {
+        common::guarded([this] {
+            if (discardAgreed()) Button10Click();
+        });
+    });
     connect(Button2, &QPushButton::clicked, this, common::guard(this, &TFvydej::Button2Click));
     connect(ButtonOpravit, &QPushButton::clicked, this, common::guard(this, &TFvydej::ButtonOpravitClick));
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, common::guard(this, &TFvydej::ButtonOpravitClick));
@@ -424,6 +433,9 @@ void TFvydej::FormShow() {
         PripravOprava();
     else
         PripravNovy();
+    // A field takes no more than its column holds.
+    common::limitToColumnWidths(header_.rows(), headerColumns_);
+    common::limitToColumnWidths(lines_.rows(), {{DBEdit2, QStringLiteral("NAZEV")}});
     terminalKey_.clear();
 }
 
@@ -490,6 +502,22 @@ void TFvydej::closeStep() {
     db::runScript(context_.connection, closeBatch(context_.workstation()));
 }
 
+bool TFvydej::discardAgreed() {
+    if (!changed_ || lines_.rowCount() == 0) return true;
+    return messages_.show(QStringLiteral("Zahodit rozpracovaný doklad?"), MessageIcon::Question,
+                          {QStringLiteral("Zahodit"), QStringLiteral("Ne")});
+}
+
+void TFvydej::closeEvent(QCloseEvent* event) {
+    bool agreed = true;
+    common::guarded([&] { agreed = discardAgreed(); });
+    if (!agreed) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
 void TFvydej::Button10Click() {
     Button9->setEnabled(true);
     reject();
@@ -500,6 +528,7 @@ void TFvydej::Button10Click() {
 void TFvydej::setHeader(const QString& column, const QVariant& value) {
     if (header_.state() == db::EditableTable::State::Browse) return;
     header_.setValue(column, value);
+    changed_ = true;
 }
 
 void TFvydej::showHeader() {
@@ -700,15 +729,33 @@ void TFvydej::Edit1Exit(QWidget* next) {
     DBEdit4->setFocus();
 }
 
-void TFvydej::DBEdit4Exit(QWidget* next) {
-    if (!lineOpen()) return;
-    const double quantity = common::roundTo(4, common::parseNumber(DBEdit4->text()));
-    const double price = common::roundTo(2, common::parseNumber(DBEdit5->text()));
+std::optional<double> TFvydej::typedNumber(QLineEdit* field, int places) {
+    try {
+        return common::roundTo(qint16(places), common::parseNumber(field->text()));
+    } catch (const std::invalid_argument& e) {
+        messages_.show(QString::fromUtf8(e.what()), MessageIcon::Stop);
+        field->setFocus();
+        // Selected once the focus change that ran this check is over, so the next keys replace it.
+        QTimer::singleShot(0, field, &QLineEdit::selectAll);
+        return std::nullopt;
+    }
+}
+
+bool TFvydej::DBEdit4Exit(QWidget* next) {
+    if (!lineOpen()) return true;
+    // The line's "Zpět" drops the line: nothing typed in it is judged.
+    if (next == Button5) return true;
+    const std::optional<double> typedQuantity = typedNumber(DBEdit4, 4);
+    if (!typedQuantity) return false;
+    const std::optional<double> typedPrice = typedNumber(DBEdit5, 2);
+    if (!typedPrice) return false;
+    const double quantity = *typedQuantity;
+    const double price = *typedPrice;
     lines_.setValue(QStringLiteral("MNOZ"), quantity);
     lines_.setValue(QStringLiteral("PC"), price);
     DBEdit4->setText(common::generalDecimal(quantity));
     DBEdit5->setText(common::generalDecimal(price));
-    if (next == Button3 || next == Button5 || next == Button10) return;
+    if (next == Button3 || next == Button10) return true;
     const QString povaha = lineText(QStringLiteral("POVAHA"));
     if (breaksPieceRule(povaha, quantity)) {
         messages_.show(QStringLiteral("Položka jen na celé KS."), MessageIcon::Stop);
@@ -722,6 +769,7 @@ void TFvydej::DBEdit4Exit(QWidget* next) {
     lines_.setValue(QStringLiteral("CENAR"), common::roundTo(2, lineNumber(QStringLiteral("NC")) * quantity));
     lines_.setValue(QStringLiteral("PCR"), common::roundTo(2, price * quantity));
     DBEdit6->setText(numberText(lines_.value(QStringLiteral("PCR"))));
+    return true;
 }
 
 void TFvydej::Button4Click() {
@@ -729,9 +777,10 @@ void TFvydej::Button4Click() {
     // Reached by Ctrl+Enter from a value field: that field has not been left yet.
     if (QWidget* focus = QApplication::focusWidget(); focus == DBEdit4 || focus == DBEdit5) {
         inExit_ = true;
-        const bool ok = common::guarded([&] { DBEdit4Exit(Button4); });
+        bool taken = false;
+        const bool ok = common::guarded([&] { taken = DBEdit4Exit(Button4); });
         inExit_ = false;
-        if (!ok) return;
+        if (!ok || !taken) return;
     }
     if (lineText(QStringLiteral("JKPOV")).isEmpty()) {
         refuseEntry(QStringLiteral("Položka nenalezena."));
@@ -752,6 +801,7 @@ void TFvydej::Button4Click() {
     lines_.setValue(QStringLiteral("KDY"), QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
     const int current = added ? lines_.rowCount() : linesModel_->currentRow();
     lines_.post();
+    changed_ = true;
     showLines(current);
     Button5Click();
 }
@@ -795,6 +845,7 @@ void TFvydej::suiButton1Click() {
                         {QStringLiteral("Smazat"), QStringLiteral("Ne")}))
         return;
     lines_.remove(linesModel_->sourceRow(row));
+    changed_ = true;
     showLines(row);
     SoucetD();
 }
@@ -911,6 +962,7 @@ void TFvydej::suiButton2Click() {
         throw;
     }
     terminalKey_ = key;
+    changed_ = true;
     lines_.open();
     showLines(0);
     SoucetD();

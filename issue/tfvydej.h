@@ -67,7 +67,7 @@ public:
     void suiButton1Click(); // Smazat řádek
     void suiButton2Click(); // Terminál
     void Edit1Exit(QWidget* next);
-    void DBEdit4Exit(QWidget* next); // also the price field's exit
+    bool DBEdit4Exit(QWidget* next); // also the price field's exit; false when a value was refused
     void Button3Click();  // Nabídka F3: goods picker
     void suiButton3Click(); // T
     void Button4Click();  // Zapsat
@@ -81,6 +81,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
@@ -101,6 +102,11 @@ private:
     QString lineText(const QString& column) const;
     double lineNumber(const QString& column) const;
     bool refuseEntry(const QString& text);
+    // The number typed in a line's field, rounded; none when the text is not a number: then
+    // it is refused and the field has the focus with its text selected.
+    std::optional<double> typedNumber(QLineEdit* field, int places);
+    // True when the document may be dropped: nothing typed into it, or the user agreed.
+    bool discardAgreed();
 
     common::RegisterContext context_;
     QChar mode_;
@@ -114,6 +120,8 @@ private:
     bool closed_ = false;
     bool inExit_ = false;
     bool showing_ = false;
+    bool changed_ = false; // something was typed into the document since it was opened
+    QList<std::pair<QLineEdit*, QString>> headerColumns_; // the header's text fields and their columns
     common::MessageBox messages_{QStringLiteral("Vezorar výdej")};
 
     db::EditableTable header_;

@@ -1,5 +1,7 @@
 #include "masterdata/copyeditwindow.h"
 
+#include "common/databasetext.h"
+#include "common/dateedit.h"
 #include "common/displayformat.h"
 #include "common/errordisplay.h"
 #include "common/gridview.h"
@@ -133,13 +135,16 @@ void CopyEditWindow::addField(QWidget* widget, const QString& label, const QStri
 
 void CopyEditWindow::changed(const QString& column, const QVariant& value) {
     common::guarded([&] {
-        if (editing()) scratch_.setValue(column, value);
+        if (!editing()) return;
+        scratch_.setValue(column, value);
+        typed_ = true;
     });
 }
 
 QLineEdit* CopyEditWindow::addTextField(const QString& name, const QString& label, const QString& column, int row, int col) {
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
+    common::keepToDatabaseCharacters(edit, messages_);
     addField(edit, label, column, Kind::Text, row, col);
     connect(edit, &QLineEdit::textEdited, this, [this, column](const QString& text) { changed(column, text); });
     return edit;
@@ -151,15 +156,15 @@ QLineEdit* CopyEditWindow::addNumberField(const QString& name, const QString& la
     edit->setAlignment(Qt::AlignRight);
     addField(edit, label, column, Kind::Number, row, col);
     // Read when the row is stored, so a number half typed is not judged yet.
-    connect(edit, &QLineEdit::textEdited, this, [this, column] { typedNumbers_ << column; });
+    connect(edit, &QLineEdit::textEdited, this, [this, column] {
+        typedNumbers_ << column;
+        typed_ = true;
+    });
     return edit;
 }
 
 QDateEdit* CopyEditWindow::addDateField(const QString& name, const QString& label, const QString& column, int row, int col) {
-    auto* edit = new QDateEdit;
-    edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
+    auto* edit = new common::DateEdit(name);
     addField(edit, label, column, Kind::Date, row, col);
     connect(edit, &QDateEdit::dateChanged, this, [this, column](QDate date) {
         if (filling_ || !editing()) return;
@@ -220,7 +225,14 @@ qint64 CopyEditWindow::currentId() const {
 void CopyEditWindow::loadList(qint64 locateId) {
     const int before = model_->currentRow();
     model_->setResult(db::ResultSet());
-    model_->setResult(connection_.query(setup_.listQuery));
+    const db::ResultSet rows = connection_.query(setup_.listQuery);
+    if (!setup_.optionalColumns.isEmpty()) {
+        QList<common::GridColumn> shown;
+        for (const common::GridColumn& c : setup_.columns)
+            if (!setup_.optionalColumns.contains(c.field) || rows.columnIndex(c.field) >= 0) shown << c;
+        model_->setColumns(shown);
+    }
+    model_->setResult(rows);
     if (locateId >= 0 && model_->locate(QStringLiteral("id"), locateId) >= 0) return;
     if (before >= 0 && before < model_->rowCount()) model_->setCurrentRow(before);
 }
@@ -261,7 +273,16 @@ void CopyEditWindow::openScratch() {
         return;
     }
     scratch_.edit(0);
+    if (!widthsRead_) {
+        // The scratch copy has the master table's columns: a field takes no more than its column holds.
+        QList<std::pair<QLineEdit*, QString>> texts;
+        for (const Field& f : fields_)
+            if (f.kind == Kind::Text) texts.append({static_cast<QLineEdit*>(f.widget), f.column});
+        common::limitToColumnWidths(scratch_.rows(), texts);
+        widthsRead_ = true;
+    }
     typedNumbers_.clear();
+    typed_ = false;
     showScratch();
     Panel1->show();
     if (firstField_) firstField_->setFocus();
@@ -293,6 +314,7 @@ void CopyEditWindow::setScratch(const QString& column, const QVariant& value) {
     if (!editing()) scratch_.edit(0);
     scratch_.setValue(column, value);
     typedNumbers_.remove(column);
+    typed_ = true;
     filling_ = true;
     if (auto* edit = qobject_cast<QLineEdit*>(fieldOf(column))) edit->setText(value.toString());
     filling_ = false;
@@ -364,10 +386,16 @@ void CopyEditWindow::Button5Click() { closePanel(); }
 void CopyEditWindow::closePanel() {
     scratch_.cancel();
     typedNumbers_.clear();
+    typed_ = false;
     Panel1->hide();
 }
 
 void CopyEditWindow::done(int result) {
+    // Esc, the close box or "OK" in the middle of an edit would drop what was typed.
+    if (editing() && typed_ &&
+        !messages_.show(QStringLiteral("Zahodit rozpracovaný záznam?"), common::MessageIcon::Question,
+                        {QStringLiteral("Zahodit"), QStringLiteral("Ne")}))
+        return;
     if (setup_.dropScratchOnClose)
         common::guarded([this] { connection_.execute(QStringLiteral("DROP TABLE IF EXISTS ") + scratch_.table()); });
     QDialog::done(result);

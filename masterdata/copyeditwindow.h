@@ -37,6 +37,7 @@ struct CopyEditSetup {
     CopyEditTable table;
     QString listQuery;
     QList<common::GridColumn> columns;
+    QStringList optionalColumns; // listed only where the table has them
     QString editButtonName; // the object name of "Opravit"
     bool doubleClickEdits = false;
     bool dropScratchOnClose = false;
@@ -137,6 +138,8 @@ private:
     QByteArray copiedRow_;
     QList<Field> fields_;
     QSet<QString> typedNumbers_;
+    bool typed_ = false; // the open edit has changes
+    bool widthsRead_ = false;
     QGridLayout* fieldGrid_;
     QVBoxLayout* listButtons_;
     QList<QPushButton*> panelButtons_;

@@ -24,6 +24,8 @@ CopyEditSetup cards() {
                  {QStringLiteral("ICO"), {}, 80, {}},        {QStringLiteral("NAZEVPODNI"), {}, 230, {}},
                  {QStringLiteral("DATUMZAL"), {}, 140, {}},  {QStringLiteral("SLEVA"), {}, 55, {}},
                  {QStringLiteral("SUMAKC"), {}, 90, {}}};
+    // The card table of some shops has no amount total.
+    s.optionalColumns = {QStringLiteral("SUMAKC")};
     s.editButtonName = QStringLiteral("ButtonOpravit");
     s.doubleClickEdits = true;
     return s;

@@ -40,7 +40,7 @@ QLabel* total(const char* name, const QString& accessible) {
     label->setObjectName(QLatin1String(name));
     label->setAccessibleName(accessible);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setMinimumWidth(70);
+    common::fitLargestSum(label);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "receipts/tftrzby1.h"
 
+#include "common/databasetext.h"
 #include "common/tracefile.h"
 
 #include <QButtonGroup>
@@ -22,6 +23,7 @@ TFtrzby1::TFtrzby1(const common::RegisterContext& context, QWidget* parent)
     suiEdit3 = new QLineEdit;
     suiEdit3->setObjectName(QStringLiteral("suiEdit3"));
     suiEdit3->setMaxLength(20);
+    common::keepToDatabaseCharacters(suiEdit3, messages_);
     addField(QStringLiteral("&JKP"), suiEdit3);
     addFilter([this] { return revenueItemFilter(RevenueKind(kind_->checkedId()), suiEdit3->text()); });
 

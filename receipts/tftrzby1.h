@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/prompter.h"
 #include "receipts/revenuesql.h"
 #include "reporting/reportwindow.h"
 
@@ -22,6 +23,7 @@ public:
     RevenueRequest request() const;
 
 private:
+    common::MessageBox messages_{QStringLiteral("Tržby za období")};
     QLineEdit* suiEdit3;
     QGroupBox* RadioGroup1;
     QButtonGroup* kind_;

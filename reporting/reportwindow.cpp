@@ -1,5 +1,7 @@
 #include "reporting/reportwindow.h"
 
+#include "reporting/reportsession.h"
+
 #include "common/dateedit.h"
 #include "common/errordisplay.h"
 #include "common/formstorage.h"
@@ -177,8 +179,20 @@ QString ReportWindow::scratch(const QString& suffix) const {
 
 void ReportWindow::run(const std::function<void()>& body) {
     RunFlag flag(running_);
-    server_.reset();
-    body();
+    const ReportSession session(context_.connection);
+    try {
+        // A step the server ends to settle a conflict may have written part of its rows into a
+        // scratch table (MyISAM keeps them): sent again, it would count them twice. The run
+        // begins again from its first step instead, which makes its tables anew.
+        db::retryConflicts([&] {
+            server_.reset();
+            body();
+        });
+    } catch (...) {
+        // A refused run leaves no bar standing at its last step.
+        endRun();
+        throw;
+    }
 }
 
 void ReportWindow::requireSameServer() const {
@@ -194,8 +208,8 @@ void ReportWindow::showProgress(int position) {
 }
 
 void ReportWindow::step(const QString& sql, int position) {
-    // Each step is a write of its own (a statement, or the stock recalculation's procedure).
-    db::executeWhole(context_.connection, sql);
+    context_.connection.execute(sql);
+    if (afterStep) afterStep(sql);
     // The run's tables are on the server of its first statement; opened again on another
     // server since, the earlier ones are not there.
     if (!server_) server_.emplace(context_.connection);
@@ -240,6 +254,7 @@ void ReportWindow::handOff(const QString& templateName, const Variables& variabl
 void ReportWindow::endRun() {
     report_.setDataset({});
     result_ = db::ResultSet();
+    suiProgressBar1->reset();
     suiProgressBar1->hide();
     Label5->hide();
 }

@@ -57,6 +57,9 @@ public:
     virtual void Button1Click() = 0;
     void Button2Click();
 
+    // Called after each step's statement; tests force a failure into a run with it.
+    std::function<void(const QString& sql)> afterStep;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -82,7 +85,8 @@ protected:
     QString scratch(const QString& suffix) const;
     QDateEdit* dateField(int index) const { return dates_.at(index); }
 
-    // Runs `body` as one run: Button1 and Button2 are inert meanwhile; errors propagate.
+    // Runs `body` as one run in a ReportSession: Button1 and Button2 are inert meanwhile; a
+    // conflict (deadlock) in a step runs the body again from its start; other errors propagate.
     void run(const std::function<void()>& body);
     // Raises db::ServerChanged when the connection was opened again on another server since
     // the last run's first step: the run's scratch tables are not there (a cluster's other node).

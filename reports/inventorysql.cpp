@@ -24,13 +24,27 @@ QList<ReportStep> dropSteps(const InventoryRequest& r) {
             {QString(), 20}};
 }
 
+// What tells one counting row from another.
+QString countKey(bool countsHaveId) {
+    return countsHaveId ? QStringLiteral("id") : QStringLiteral("STREDISKO,JKPOV,DATUMCAS");
+}
+
+// The counted rows recorded in sest3, as a condition on sklinv.
+QString recordedCondition(const QString& prefix, bool countsHaveId, const QString& sest3) {
+    const QString key = countKey(countsHaveId);
+    return prefix + (countsHaveId ? key : u'(' + key + u')') + QStringLiteral(" in (select %1 from %2)").arg(key, sest3);
+}
+
 // The counting rows this evaluation takes in: with a group, those of the group's active
 // cards (the ones it lists); without one, all of the cost centre. Taken before the sums,
 // so a row the terminal uploads meanwhile is neither summed nor archived.
 ReportStep recordStep(const InventoryRequest& r) {
-    const QString create = QStringLiteral("CREATE TABLE %1 (PRIMARY KEY (id))").arg(table(r, "sest3"));
-    if (r.group.isEmpty()) return {sqlLines({create, QStringLiteral("select id from sklinv"), centreCondition(r.centre)}), -1};
-    return {sqlLines({create, QStringLiteral("select i.id from sklinv i, seznam s"),
+    const QString create = r.countsHaveId ? QStringLiteral("CREATE TABLE %1 (PRIMARY KEY (id))").arg(table(r, "sest3"))
+                                          : QStringLiteral("CREATE TABLE %1 (KEY COUNTED (STREDISKO, JKPOV, DATUMCAS))").arg(table(r, "sest3"));
+    if (r.group.isEmpty())
+        return {sqlLines({create, QStringLiteral("select %1 from sklinv").arg(countKey(r.countsHaveId)), centreCondition(r.centre)}), -1};
+    const QString joinedKey = r.countsHaveId ? QStringLiteral("i.id") : QStringLiteral("i.STREDISKO,i.JKPOV,i.DATUMCAS");
+    return {sqlLines({create, QStringLiteral("select %1 from sklinv i, seznam s").arg(joinedKey),
                       QStringLiteral(" where i.STREDISKO=s.STREDISKO and i.JKPOV=s.JKPOV"),
                       QStringLiteral(" and s.STREDISKO=") + db::sqlQuoted(r.centre),
                       QStringLiteral(" and s.SKUPINA=") + db::sqlQuoted(r.group), QStringLiteral(" and s.AKTIVNI=\"A\"")}),
@@ -40,7 +54,7 @@ ReportStep recordStep(const InventoryRequest& r) {
 // The counted totals per item, from the recorded rows only.
 QString countedTotals(const InventoryRequest& r, const QString& into, const QString& columns, const QString& select) {
     return sqlLines({QStringLiteral("INSERT INTO %1 (%2) ").arg(into, columns), select, centreCondition(r.centre),
-                     QStringLiteral(" and id in (select id from %1)").arg(table(r, "sest3")),
+                     recordedCondition(QStringLiteral(" and "), r.countsHaveId, table(r, "sest3")),
                      QStringLiteral(" group by jkpov order by datumcas desc")});
 }
 
@@ -121,7 +135,11 @@ QString inventoryTemplate(InventorySort sort) {
     return sort == InventorySort::Code || sort == InventorySort::Name ? QStringLiteral("sestit1.fr3") : QStringLiteral("sestit2.fr3");
 }
 
-QStringList inventoryArchiving(const QString& workstation) {
+QString countsIdColumnQuery() {
+    return QStringLiteral("SHOW COLUMNS FROM sklinv LIKE 'id'");
+}
+
+QStringList inventoryArchiving(const QString& workstation, bool countsHaveId) {
     const QString sest1 = db::scratchTable(workstation, QStringLiteral("sest1"));
     const QString sest3 = db::scratchTable(workstation, QStringLiteral("sest3"));
     return {QStringLiteral("START TRANSACTION;"),
@@ -129,8 +147,13 @@ QStringList inventoryArchiving(const QString& workstation) {
                       QStringLiteral(" set datum = DATE_FORMAT(NOW(),\"%Y-%m-%d\"), cas = DATE_FORMAT(NOW(),\"%H:%i\");")}),
             QStringLiteral("INSERT into sklinvarch select * from %1;").arg(sest1),
             // The recorded rows, whatever the fields say now.
-            QStringLiteral("DELETE from sklinv where id in (select id from %1);").arg(sest3),
+            QStringLiteral("DELETE from sklinv") + recordedCondition(QStringLiteral(" where "), countsHaveId, sest3) + u';',
             QStringLiteral("COMMIT;")};
+}
+
+QString inventoryArchivedSummary(const QString& workstation) {
+    return QStringLiteral("select STREDISKO, DATUM, CAS, count(*) as POCET from %1 group by STREDISKO, DATUM, CAS order by STREDISKO")
+        .arg(db::scratchTable(workstation, QStringLiteral("sest1")));
 }
 
 QString inventoryTimeNames() {

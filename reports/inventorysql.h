@@ -18,7 +18,13 @@ struct InventoryRequest {
     QString centre; // always a condition: empty selects the rows with an empty cost centre
     QString group;  // empty: every group, counted items only
     InventorySort sort = InventorySort::Code;
+    // The terminal's table has the key id; without it a counting row is known by what the
+    // terminal promises: cost centre, item and capture time.
+    bool countsHaveId = true;
 };
+
+// Whether sklinv has its id: one row when it has.
+QString countsIdColumnQuery();
 
 // An archived count: its stamp as the archive stores it ("yyyy-mm-dd", "hh:mm").
 struct ArchiveStamp {
@@ -37,7 +43,9 @@ QString inventoryTemplate(InventorySort sort);
 
 // One batch from START TRANSACTION to COMMIT: the last evaluation's result stamped and
 // archived, and the counting rows it took in removed, all or nothing.
-QStringList inventoryArchiving(const QString& workstation);
+QStringList inventoryArchiving(const QString& workstation, bool countsHaveId);
+// What the archiving stored: per cost centre its stamp and number of items.
+QString inventoryArchivedSummary(const QString& workstation);
 
 // Weekday names of the archive list in Czech (stays in force on the connection).
 QString inventoryTimeNames();

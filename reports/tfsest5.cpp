@@ -1,6 +1,7 @@
 #include "reports/tfsest5.h"
 
 #include "common/errordisplay.h"
+#include "common/prompter.h"
 #include "db/conflict.h"
 #include "db/connection.h"
 #include "db/scriptrunner.h"
@@ -55,7 +56,13 @@ InventoryRequest TFsest5::request() const {
     return {.workstation = context_.workstation(),
             .centre = suiEdit2->text(),
             .group = suiEdit1->text(),
-            .sort = InventorySort(sort_->checkedId())};
+            .sort = InventorySort(sort_->checkedId()),
+            .countsHaveId = countsHaveId()};
+}
+
+bool TFsest5::countsHaveId() const {
+    if (!countsHaveId_) countsHaveId_ = context_.connection.query(countsIdColumnQuery()).rowCount() > 0;
+    return *countsHaveId_;
 }
 
 ArchiveStamp TFsest5::chosenStamp() const {
@@ -85,9 +92,21 @@ void TFsest5::Button1Click() {
 void TFsest5::suiButton1Click() {
     // The counts to archive are the last run's scratch tables, on the server of that run.
     db::retryConflicts([this] {
-        db::runScript(connection(), inventoryArchiving(context_.workstation()), [this] { requireSameServer(); });
+        db::runScript(connection(), inventoryArchiving(context_.workstation(), countsHaveId()), [this] { requireSameServer(); });
     });
     suiButton1->setEnabled(false);
+    // The count left the working tables without a question: say what went to the archive.
+    const db::ResultSet archived = connection().query(inventoryArchivedSummary(context_.workstation()));
+    QStringList lines;
+    for (int r = 0; r < archived.rowCount(); ++r) {
+        const QDate day = QDate::fromString(archived.text(r, QStringLiteral("DATUM")), QStringLiteral("yyyy-MM-dd"));
+        lines << QStringLiteral("Archivována inventura střediska %1: počet položek %2, razítko %3 %4.")
+                     .arg(archived.text(r, QStringLiteral("STREDISKO")))
+                     .arg(archived.integer(r, QStringLiteral("POCET")))
+                     .arg(day.toString(QStringLiteral("dd.MM.yyyy")), archived.text(r, QStringLiteral("CAS")));
+    }
+    if (!lines.isEmpty())
+        common::MessageBox(windowTitle()).show(lines.join(u'\n'), common::MessageIcon::Information);
 }
 
 void TFsest5::suiCheckBox1Click() {

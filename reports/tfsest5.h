@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "reporting/reportwindow.h"
 #include "reports/inventorysql.h"
 
@@ -29,6 +31,8 @@ public:
 private:
     // The archived count the drop-down list has selected (none: an empty stamp).
     ArchiveStamp chosenStamp() const;
+    // Asked of the server once: the terminal's table may lack the id.
+    bool countsHaveId() const;
 
     QLineEdit* suiEdit1;
     QGroupBox* suiRadioGroupTridit;
@@ -36,6 +40,7 @@ private:
     QCheckBox* suiCheckBox1;
     QComboBox* suiDBLookupComboBox1;
     QPushButton* suiButton1;
+    mutable std::optional<bool> countsHaveId_;
 };
 
 } // namespace dorvik::reports

@@ -229,4 +229,16 @@ TEST_F(WindowTest, ARefusedNumberIsShownInTheWindowsBox) {
     EXPECT_EQ(count("select count(*) from fakt"), 0);
 }
 
+TEST_F(WindowTest, ATotalOfMillionsIsShownWhole) {
+    addDocument(3261002, "2026-03-10");
+    addLine(3261002, "Deska OSB", 21, 2884011.57);
+    auto w = openWindow(3261002);
+    auto* total = field<QLineEdit>(*w, "EditCelkemDPH");
+    EXPECT_EQ(total->text(), QString::fromUtf8("3 489 654,00"));
+    for (const QString& shown : {total->text(), QString::fromUtf8("999 999 999,99")}) {
+        total->setText(shown);
+        EXPECT_LE(total->fontMetrics().horizontalAdvance(shown) + 4, total->contentsRect().width()) << shown.toStdString();
+    }
+}
+
 } // namespace

@@ -52,6 +52,26 @@ TEST_F(CardsTest, ANewCardIsNumberedFromItsIdValidAndCreatedNow) {
     EXPECT_LE(r.integer(0, "age"), 5);
 }
 
+// A shop's card table as the suite promises it, without the amount total: the cards open,
+// are listed and written all the same.
+TEST_F(CardsTest, ACardTableWithoutAnAmountTotalOpensAndWrites) {
+    exec("ALTER TABLE zakarty DROP COLUMN SUMAKC");
+    const test::Restore withAmounts([this] { exec("ALTER TABLE zakarty ADD COLUMN SUMAKC DOUBLE NOT NULL DEFAULT 0 AFTER SLEVA"); });
+    TFzakarty cards{db(), test::Workstation, addresses};
+    cards.show();
+    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_EQ(listed(cards.list(), "NAZEVPODNI"), QStringList({"Karta z pokladny", QString::fromUtf8("Novák stavebniny")}));
+    EXPECT_EQ(cards.list().columnOf("SUMAKC"), -1);
+    select(cards, 12);
+    press(&cards, "ButtonOpravit");
+    retype(&cards, "DBEdit10", "7");
+    press(&cards, "Button4");
+    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_EQ(query("select SLEVA from zakarty where id = 12").number(0, 0), 7);
+    // Where the table has it, the list shows it.
+    EXPECT_GE(window.list().columnOf("SUMAKC"), 0);
+}
+
 TEST_F(CardsTest, ADiscountAbove100PercentIsRefusedAtItsField) {
     const QStringList before = row("zakarty", 12);
     writeEdited(window, 12, "ButtonOpravit", "DBEdit10", "150");

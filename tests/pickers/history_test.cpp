@@ -1,3 +1,4 @@
+#include "common/displayformat.h"
 #include "pickerfixture.h"
 #include "pickers/pickerqueries.h"
 #include "pickers/tfhistorie.h"
@@ -75,7 +76,13 @@ TEST_F(HistoryTest, GoodsPickerOpensTheItemsMovementsWithTotals) {
             EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Historie zboží"));
             tableWhileOpen = historyTableExists();
             titles << w->findChild<QLabel*>("Label1")->text() << w->findChild<QLabel*>("Label2")->text();
-            for (const char* name : {"Label3", "Label4", "Label5"}) totals << w->findChild<QLabel*>(name)->text();
+            for (const char* name : {"Label3", "Label4", "Label5"}) {
+                auto* total = w->findChild<QLabel*>(name);
+                totals << total->text();
+                // The largest total is seen whole.
+                total->setText(common::formatNumber(999999999.99, common::MoneyFormat));
+                EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()), total->contentsRect().width()) << name;
+            }
             shown = movements(history->list());
             w->findChild<QPushButton*>("Button2")->click();
         });

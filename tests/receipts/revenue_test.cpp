@@ -5,16 +5,20 @@
 #include "reporting/preparedreport.h"
 #include "support/files.h"
 #include "support/printout.h"
+#include "support/typing.h"
 #include "support/windowtest.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <tuple>
 
 using namespace dorvik;
 using receipts::RevenueKind;
@@ -337,6 +341,28 @@ TEST_F(RevenueTest, WindowStartsAtTodayShowsTheKindsTemplateAndDropsItsTablesOnC
     again.show();
     EXPECT_EQ(again.findChild<QDateEdit*>("DateEdit1")->date(), QDate::currentDate());
     EXPECT_EQ(again.findChild<QDateEdit*>("DateEdit2")->date(), QDate::currentDate());
+}
+
+TEST_F(RevenueTest, TextTheDatabaseCannotHoldIsRefusedAndARefusedRunPutsTheBarBack) {
+    twoCentresTwoDays();
+    TFtrzby1 w(context());
+    w.show();
+    auto* code = w.findChild<QLineEdit*>("suiEdit3");
+    code->setText("A1");
+    test::pasteOver(code, QString::fromUtf8("B😀"));
+    ASSERT_EQ(prompter.asked.size(), 1);
+    EXPECT_TRUE(prompter.lastText().contains("JKP")) << prompter.lastText().toStdString();
+    EXPECT_EQ(code->text(), "A1");
+
+    // Set behind the field's back, the run refuses it; the bar and its label are as before the run.
+    auto* bar = w.findChild<QProgressBar*>("suiProgressBar1");
+    auto* label = w.findChild<QLabel*>("Label5");
+    const auto state = [&] { return std::tuple(bar->isVisible(), bar->value(), label->isVisible(), label->text()); };
+    const auto before = state();
+    code->setText(QString::fromUtf8("A1😀"));
+    w.findChild<QPushButton*>("Button1")->click();
+    EXPECT_TRUE(prompter.lastText().contains(QString::fromUtf8("Nic nebylo zapsáno"))) << prompter.lastText().toStdString();
+    EXPECT_EQ(state(), before);
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(InventoryTest, EmptyCostCentreSelectsOnlyRowsWithoutOne) {
 
     EXPECT_EQ(column(evaluate(""), "JKPOV"), QStringList({"A1"}));
     EXPECT_EQ(column(query(reports::inventoryArchiveList("")), "DATUM"), QStringList({"2026-12-01"}));
-    db::runScript(db(), reports::inventoryArchiving("01"));
+    db::runScript(db(), reports::inventoryArchiving("01", true));
     EXPECT_EQ(column(query("select JKPOV from sklinv"), "JKPOV"), QStringList({"B1"}));
 }
 
@@ -162,7 +162,7 @@ TEST_F(InventoryTest, ArchivingRemovesExactlyTheRowsTheEvaluationTookIn) {
     ASSERT_EQ(evaluate("11").rowCount(), 2);
     // The terminal uploads late: counted before the evaluation, arrived after it.
     count("11", "A1", "09:00:00", 4);
-    db::runScript(db(), reports::inventoryArchiving("01"));
+    db::runScript(db(), reports::inventoryArchiving("01", true));
 
     const db::ResultSet left = query("select STREDISKO, JKPOV, STAVINV from sklinv order by STREDISKO");
     EXPECT_EQ(column(left, "STREDISKO"), QStringList({"11", "12"}));
@@ -189,7 +189,7 @@ TEST_F(InventoryTest, ArchivingWithAGroupKeepsCountsItDidNotList) {
     count("11", "N1", "10:00:00", 2);
 
     ASSERT_EQ(evaluate("11", "ZEL").rowCount(), 1);
-    db::runScript(db(), reports::inventoryArchiving("01"));
+    db::runScript(db(), reports::inventoryArchiving("01", true));
     EXPECT_EQ(column(query("select JKPOV from sklinv order by JKPOV"), "JKPOV"), QStringList({"C1", "N1"}));
     EXPECT_EQ(column(query("select JKPOV from sklinvarch"), "JKPOV"), QStringList({"A1"}));
 }
@@ -206,7 +206,7 @@ TEST_F(InventoryTest, ArchivingThatFailsHalfWayLeavesTheCountsAsTheyWere) {
         count("11", "B1", "10:00:00", 3);
         evaluate("11");
         exec(failure);
-        EXPECT_THROW(db::runScript(db(), reports::inventoryArchiving("01")), db::DbError);
+        EXPECT_THROW(db::runScript(db(), reports::inventoryArchiving("01", true)), db::DbError);
         exec("DROP TRIGGER inventory_test_fail");
         EXPECT_EQ(rows("select count(*) from sklinv"), 2);
         EXPECT_EQ(rows("select count(*) from sklinvarch"), 0);
@@ -253,10 +253,45 @@ TEST_F(InventoryTest, EvaluationPrintsEnablesArchivingAndArchiveButtonArchives) 
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
     archive->click();
-    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
     EXPECT_FALSE(archive->isEnabled());
     EXPECT_EQ(rows("select count(*) from sklinv"), 0);
     EXPECT_EQ(rows("select count(*) from sklinvarch where STREDISKO='11'"), 2);
+    // No question before, but word afterwards of what went to the archive.
+    const db::ResultSet stamp = query("select DISTINCT DATUM, CAS from sklinvarch where STREDISKO='11'");
+    ASSERT_EQ(prompter.asked.size(), 1);
+    const QString said = prompter.lastText();
+    const QString day = QDate::fromString(stamp.text(0, "DATUM"), "yyyy-MM-dd").toString("dd.MM.yyyy");
+    for (const QString& part : {QStringLiteral("střediska 11"), QStringLiteral("počet položek 2"), day + ' ' + stamp.text(0, "CAS")})
+        EXPECT_TRUE(said.contains(part)) << part.toStdString() << " in " << said.toStdString();
+}
+
+// The terminal's table as the suite promises it, without an id: the counts are known by cost
+// centre, item and capture time.
+TEST_F(InventoryTest, ATerminalTableWithoutIdIsEvaluatedAndArchivedByCentreItemAndCaptureTime) {
+    for (const char* table : {"sklinv", "sklinvarch"}) exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN id").arg(table));
+    const test::Restore withId([this] {
+        for (const char* table : {"sklinv", "sklinvarch"})
+            exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)").arg(table));
+    });
+    card("11", "A1", "ZEL", 9);
+    count("11", "A1", "10:00:00", 12);
+    card("11", "C1", "SKL", 3);
+    count("11", "C1", "10:00:00", 3);
+    count("12", "A1", "10:00:00", 50);
+
+    TFsest5 w(context());
+    w.show();
+    w.report().setPreview([](const reporting::PreparedReport&, QWidget*) {});
+    w.findChild<QPushButton*>("Button1")->click();
+    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
+    EXPECT_EQ(column(query("select JKPOV from tmp01sest1 order by JKPOV"), "JKPOV"), QStringList({"A1", "C1"}));
+    // Counted before the evaluation, uploaded after it: left for the next one.
+    count("11", "A1", "09:00:00", 4);
+    w.findChild<QPushButton*>("suiButton1")->click();
+    const db::ResultSet left = query("select STREDISKO, JKPOV, STAVINV from sklinv order by STREDISKO");
+    EXPECT_EQ(column(left, "STREDISKO"), QStringList({"11", "12"}));
+    EXPECT_DOUBLE_EQ(left.number(0, "STAVINV"), 4);
+    EXPECT_EQ(column(query("select JKPOV from sklinvarch order by JKPOV"), "JKPOV"), QStringList({"A1", "C1"}));
 }
 
 TEST_F(InventoryTest, ArchivingRefusesWhenTheConnectionWasOpenedAgainOnAnotherServerSinceTheEvaluation) {

@@ -1,3 +1,4 @@
+#include "db/dberror.h"
 #include "db/sqltext.h"
 #include "reporting/preparedreport.h"
 #include "reports/tfsest1.h"
@@ -297,6 +298,43 @@ TEST_F(WarehouseTest, RunHandsTheResultToTheTemplateAndOkDuringARunDoesNothing) 
     EXPECT_FALSE(w.findChild<QProgressBar*>("suiProgressBar1")->isVisible());
     EXPECT_FALSE(w.findChild<QLabel*>("Label5")->isVisible());
     EXPECT_EQ(w.result().rowCount(), 0);
+}
+
+// A step the server ends with a deadlock after it wrote part of its rows into a scratch table
+// (MyISAM keeps them) must not count them twice: the run starts again from its first step.
+TEST_F(WarehouseTest, ADeadlockInAStepLeavesTheSumsOfAnUndisturbedRun) {
+    card("11", "A1", "Hřebík 50", "ZEL");
+    card("11", "B2", "Šroub M6", "ZEL");
+    workedExample("11", "A1");
+    workedExample("11", "B2");
+    TFsest1 w(context());
+    w.show();
+    w.findChild<QDateEdit*>("DateEdit1")->setDate(from);
+    w.findChild<QDateEdit*>("DateEdit2")->setDate(to);
+    QList<QStringList> shown;
+    w.report().setPreview([&](const reporting::PreparedReport&, QWidget*) {
+        QStringList rows;
+        for (int r = 0; r < w.result().rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < w.result().columnCount(); ++c) row << w.result().text(r, c);
+            rows << row.join('|');
+        }
+        shown << rows;
+    });
+    w.findChild<QPushButton*>("Button1")->click();
+    ASSERT_EQ(shown.size(), 1);
+    ASSERT_EQ(shown[0].size(), 2);
+
+    int deadlocks = 0;
+    w.afterStep = [&](const QString& sql) {
+        if (sql.contains("INSERT INTO tmp01sest1") && sql.contains("prijem p") && sql.contains("p.datum>=") && deadlocks++ == 0)
+            throw db::DbError("Deadlock found when trying to get lock; try restarting transaction", 1213, sql);
+    };
+    w.findChild<QPushButton*>("Button1")->click();
+    EXPECT_EQ(deadlocks, 2) << "the run began again";
+    EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], shown[0]);
 }
 
 TEST_F(WarehouseTest, ControlReportKeepsItsResultAndCardListForcesNoGroups) {

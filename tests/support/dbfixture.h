@@ -3,6 +3,7 @@
 #include "db/connection.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <initializer_list>
 
 namespace dorvik::test {
@@ -15,6 +16,18 @@ db::ConnectionSettings testServerSettings();
 // front of `server`), the further one `server` itself. When the relay goes, the connection is
 // opened again on the further server, as on a cluster whose node went down.
 db::ConnectionSettings withFurtherServer(int first, const db::ConnectionSettings& server);
+
+// Runs `undo` when it goes: a change a test made to the shared schema is put back whatever happens.
+class Restore {
+public:
+    explicit Restore(std::function<void()> undo) : undo_(std::move(undo)) {}
+    ~Restore() { undo_(); }
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+private:
+    std::function<void()> undo_;
+};
 
 // A test against the real server: an open connection to velmo.
 class DbTest : public ::testing::Test {

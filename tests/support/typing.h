@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -16,6 +19,16 @@ inline void typeText(QWidget* field, const QString& text) {
             QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
         }
     }
+}
+
+// Pastes the text over the field's whole text, as Ctrl+V after selecting it; what the paste
+// brings about after the edit (a message) has happened on return.
+inline void pasteOver(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    QApplication::clipboard()->setText(text);
+    field->paste();
+    QTest::qWait(0);
 }
 
 } // namespace dorvik::test
