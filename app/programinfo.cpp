@@ -3,8 +3,8 @@
 #include "common/installation.h"
 #include "common/startupsettings.h"
 #include "db/connection.h"
-#include "reporting/reportrunner.h"
-#include "reporting/resultsetdata.h"
+#include "reporting/screens/reportrunner.h"
+#include "reporting/windows/resultsetdata.h"
 #include "reports/documentsql.h"
 
 #include <QDate>

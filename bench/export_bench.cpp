@@ -1,9 +1,9 @@
 // A 10 000-row report with texts, numbers and dates exported to XLSX and CSV, as the
 // preview's "Export do Excelu…" and "Export do CSV…" write them. Prints seconds, best of three.
 #include "benchsupport.h"
-#include "reporting/fr3reader.h"
-#include "reporting/resultsetdata.h"
-#include "reporting/spreadsheetexport.h"
+#include "reporting/format/fr3reader.h"
+#include "reporting/windows/resultsetdata.h"
+#include "reporting/screens/spreadsheetexport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

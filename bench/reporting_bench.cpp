@@ -3,9 +3,9 @@
 // highlighted price and a script handler on the data band. Prints pages per second for
 // preparation + PDF and the process's memory peak.
 #include "db/connection.h"
-#include "reporting/engine.h"
-#include "reporting/fr3reader.h"
-#include "reporting/resultsetdata.h"
+#include "reporting/layout/engine.h"
+#include "reporting/format/fr3reader.h"
+#include "reporting/windows/resultsetdata.h"
 
 #include <QApplication>
 #include <QBuffer>

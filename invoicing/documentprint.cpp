@@ -5,9 +5,9 @@
 #include "db/scratchtable.h"
 #include "db/sqltext.h"
 #include "invoicing/isdoc.h"
-#include "reporting/previewwindow.h"
-#include "reporting/reportrunner.h"
-#include "reporting/resultsetdata.h"
+#include "reporting/screens/previewwindow.h"
+#include "reporting/screens/reportrunner.h"
+#include "reporting/windows/resultsetdata.h"
 
 #include <QStringList>
 

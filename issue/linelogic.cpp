@@ -1,6 +1,6 @@
 #include "issue/linelogic.h"
 
-#include "common/displayformat.h"
+#include "text/displayformat.h"
 #include "common/routines.h"
 
 #include <cmath>
@@ -39,17 +39,17 @@ void Totals::add(int dph, double pcr) {
 
 QString totalText(double value) {
     // At most 12 significant digits, as the fields show them.
-    return common::formatNumber(QString::number(value, 'g', 12).toDouble(), common::MoneyFormat);
+    return text::formatNumber(QString::number(value, 'g', 12).toDouble(), text::MoneyFormat);
 }
 
-QString discountText(double sleva) { return QStringLiteral("Sleva ") + common::generalDecimal(sleva) + QStringLiteral(" %"); }
+QString discountText(double sleva) { return QStringLiteral("Sleva ") + text::generalDecimal(sleva) + QStringLiteral(" %"); }
 
 bool breaksPieceRule(const QString& povaha, double quantity) {
-    return povaha == u'K' && common::generalDecimal(quantity).contains(u',');
+    return povaha == u'K' && text::generalDecimal(quantity).contains(u',');
 }
 
 QString stockMessage(double stock, const QString& unit) {
-    return QStringLiteral("Nelze. Na skladě pouze ") + common::generalDecimal(stock) + u' ' + unit;
+    return QStringLiteral("Nelze. Na skladě pouze ") + text::generalDecimal(stock) + u' ' + unit;
 }
 
 qint32 numberBase(int year, bool internal, const QString& centre) {

@@ -2,7 +2,8 @@
 
 #include "common/databasetext.h"
 #include "common/dateedit.h"
-#include "common/displayformat.h"
+#include "common/sumfield.h"
+#include "text/displayformat.h"
 #include "common/errordisplay.h"
 #include "common/gridmodel.h"
 #include "common/gridview.h"
@@ -53,7 +54,7 @@ QDateTime asDateTime(const QVariant& value) {
     return QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-QString numberText(const QVariant& value) { return common::generalDecimal(value.toDouble()); }
+QString numberText(const QVariant& value) { return text::generalDecimal(value.toDouble()); }
 
 // Switches a set of hot keys back on when the handler ends, however it ends.
 class KeysBack {
@@ -264,10 +265,10 @@ void TFvydej::build() {
     linesModel_ = new common::GridModel(this);
     linesModel_->setColumns({{QStringLiteral("JKPOV"), QStringLiteral("JKP"), 110, {}},
                              {QStringLiteral("NAZEV"), QStringLiteral("Název"), 260, {}},
-                             {QStringLiteral("MNOZ"), QStringLiteral("Množství"), 80, common::QuantityFormat},
+                             {QStringLiteral("MNOZ"), QStringLiteral("Množství"), 80, text::QuantityFormat},
                              {QStringLiteral("MJ"), QStringLiteral("MJ"), 40, {}},
-                             {QStringLiteral("PC"), QStringLiteral("Cena"), 90, common::MoneyFormat},
-                             {QStringLiteral("PCR"), QStringLiteral("Celkem řádek"), 100, common::MoneyFormat}});
+                             {QStringLiteral("PC"), QStringLiteral("Cena"), 90, text::MoneyFormat},
+                             {QStringLiteral("PCR"), QStringLiteral("Celkem řádek"), 100, text::MoneyFormat}});
     DBGrid1 = new common::GridView(linesModel_, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->applyColumnWidths();
@@ -753,8 +754,8 @@ bool TFvydej::DBEdit4Exit(QWidget* next) {
     const double price = *typedPrice;
     lines_.setValue(QStringLiteral("MNOZ"), quantity);
     lines_.setValue(QStringLiteral("PC"), price);
-    DBEdit4->setText(common::generalDecimal(quantity));
-    DBEdit5->setText(common::generalDecimal(price));
+    DBEdit4->setText(text::generalDecimal(quantity));
+    DBEdit5->setText(text::generalDecimal(price));
     if (next == Button3 || next == Button10) return true;
     const QString povaha = lineText(QStringLiteral("POVAHA"));
     if (breaksPieceRule(povaha, quantity)) {

@@ -3,9 +3,10 @@
 #include "common/installation.h"
 #include "db/resultset.h"
 #include "invoicing/isdoc.h"
-#include "reporting/previewwindow.h"
-#include "reporting/reportrunner.h"
-#include "reporting/spreadsheetexport.h"
+#include "invoicing/paymentfunction.h"
+#include "reporting/screens/previewwindow.h"
+#include "reporting/screens/reportrunner.h"
+#include "reporting/screens/spreadsheetexport.h"
 #include "support/dbfixture.h"
 #include "support/files.h"
 #include "support/savedialog.h"
@@ -30,6 +31,7 @@ class DocumentPrint : public test::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        registerPaymentFunction();
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
         resetTables({"dl", "dlrad", "strediska", "fakt"});

@@ -1,8 +1,8 @@
 #include "common/screenfit.h"
-#include "reporting/engine.h"
-#include "reporting/fr3reader.h"
-#include "reporting/previewwindow.h"
-#include "reporting/resultsetdata.h"
+#include "reporting/layout/engine.h"
+#include "reporting/format/fr3reader.h"
+#include "reporting/screens/previewwindow.h"
+#include "reporting/windows/resultsetdata.h"
 #include "support/dbfixture.h"
 
 #include <QAction>

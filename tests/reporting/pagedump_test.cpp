@@ -3,6 +3,8 @@
 // restyles or rewords anything on any page shows here. DORVIK_WRITE_PAGE_DUMPS=1 records them anew
 // (only when a change of the pages is meant; the diff of the dumps is then the review).
 #include "reportfixture.h"
+
+#include "invoicing/paymentfunction.h"
 #include "support/files.h"
 
 #include <QCryptographicHash>
@@ -147,6 +149,9 @@ struct Rows {
 
 class PageDumps : public ::testing::Test {
 protected:
+    // The shipped invoice prints its QR payment code, as in the program.
+    void SetUp() override { invoicing::registerPaymentFunction(); }
+
     QString prepared(const QString& path) {
         const QDateTime started = QDateTime::currentDateTime();
         try {

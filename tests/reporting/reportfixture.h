@@ -1,9 +1,9 @@
 #pragma once
 
-#include "reporting/datasource.h"
-#include "reporting/engine.h"
-#include "reporting/expression.h"
-#include "reporting/fr3reader.h"
+#include "reporting/layout/datasource.h"
+#include "reporting/layout/engine.h"
+#include "reporting/language/expression.h"
+#include "reporting/format/fr3reader.h"
 
 #include <QDate>
 #include <QStringList>

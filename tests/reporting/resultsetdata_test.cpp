@@ -1,4 +1,4 @@
-#include "reporting/resultsetdata.h"
+#include "reporting/windows/resultsetdata.h"
 #include "support/dbfixture.h"
 
 #include <gtest/gtest.h>
