@@ -4,7 +4,11 @@
 // the rest is preparing the report).
 //   warehouse_<kind>_<scope>_s              seconds from "OK" to the prepared report
 //   warehouse_<kind>_<scope>_server_share   part of it spent in the server
-// Targets: every kind under 10 s for one cost centre and a month, under 60 s for all and a year.
+//   warehouse_<kind>_<scope>_totals_s      of it, the one statement that makes the movement totals
+//   (each once without the movement indexes of sql/schema.sql, "_noindex", and once with them)
+//   warehouse_peak_rss_mb                    the benchmark's peak memory
+// Targets, movement kinds with the indexes: at most 5 s for one cost centre and a month, 20 s for
+// all and a year; without them no slower than the line-by-line computation was (11-13 s, 59-82 s).
 // When velmo lacks the large data set, scripts/gen-bench-data makes it (DORVIK_BENCH_SCALE, default 1).
 
 #include "bench/benchsupport.h"
@@ -19,10 +23,28 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace dorvik;
 
 namespace {
+
+// The covering indexes of sql/schema.sql the movement reports read from.
+const char* const movementIndexes[][2] = {
+    {"prijem", "STRDATCIS (STREDISKO, DATUM, CISLODOKLA)"},
+    {"dl", "STRDATCIS (STREDISKO, DATUM, CISLODOKLA)"},
+    {"prirad", "MOVEMENT (CISLODOKLA, JKPOV, MNOZ, CENAR)"},
+    {"dlrad", "MOVEMENT (CISLODOKLA, JKPOV, MNOZ, CENAR, VOCASEK)"},
+    {"uctenkynakl", "MOVEMENT (STREDISKO, JKPOV, DATUM, MNOZ, CENAR, VOCASEK, CISLODOKLA)"},
+};
+
+void setMovementIndexes(db::Connection& db, bool present) {
+    for (const auto& [table, index] : movementIndexes) {
+        const QString name = QString::fromLatin1(index).section(' ', 0, 0);
+        db.execute(present ? QStringLiteral("ALTER TABLE %1 ADD INDEX IF NOT EXISTS %2").arg(QLatin1String(table), QLatin1String(index))
+                           : QStringLiteral("ALTER TABLE %1 DROP INDEX IF EXISTS %2").arg(QLatin1String(table), name));
+    }
+}
 
 struct Scope {
     const char* name;
@@ -44,29 +66,42 @@ int main(int argc, char** argv) {
         const Scope scopes[] = {{"centre_month", QStringLiteral("1"), QDate(2026, 6, 1), QDate(2026, 6, 30)},
                                 {"all_year", QString(), QDate(2026, 1, 1), QDate(2026, 12, 31)}};
         const char* kinds[] = {"turnover", "valuation", "cardlist", "control"};
-        for (const Scope& scope : scopes) {
-            for (int kind = 0; kind < 4; ++kind) {
-                reports::TFsest1 w(context);
-                w.show();
-                w.findChild<QDateEdit*>("DateEdit1")->setDate(scope.from);
-                w.findChild<QDateEdit*>("DateEdit2")->setDate(scope.to);
-                w.findChild<QLineEdit*>("suiEdit2")->setText(scope.centre);
-                w.findChild<QGroupBox*>("RadioGroupTyp")->findChildren<QRadioButton*>().at(kind)->click();
-                QElapsedTimer clock;
-                double total = 0, prepare = 0;
-                w.report().setPreview([&](const reporting::PreparedReport&, QWidget*) {
-                    total = double(clock.nsecsElapsed()) / 1e9;
-                    prepare = bench::timed([&] { w.report().prepare(); }) / 1e3;
-                });
-                clock.start();
-                w.findChild<QPushButton*>("Button1")->click();
-                if (total == 0) throw std::runtime_error("the report did not reach the preview");
-                std::printf("warehouse_%s_%s_s %.2f\n", kinds[kind], scope.name, total);
-                std::printf("warehouse_%s_%s_server_share %.2f\n", kinds[kind], scope.name, (total - prepare) / total);
-                std::fflush(stdout);
-                w.close();
+        for (const bool indexed : {false, true}) {
+            setMovementIndexes(db, indexed);
+            const char* suffix = indexed ? "" : "_noindex";
+            for (const Scope& scope : scopes) {
+                for (int kind = 0; kind < 4; ++kind) {
+                    reports::TFsest1 w(context);
+                    w.show();
+                    w.findChild<QDateEdit*>("DateEdit1")->setDate(scope.from);
+                    w.findChild<QDateEdit*>("DateEdit2")->setDate(scope.to);
+                    w.findChild<QLineEdit*>("suiEdit2")->setText(scope.centre);
+                    w.findChild<QGroupBox*>("RadioGroupTyp")->findChildren<QRadioButton*>().at(kind)->click();
+                    QElapsedTimer clock, step;
+                    double total = 0, prepare = 0, totals = 0;
+                    w.afterStep = [&](const QString& sql) {
+                        if (sql.startsWith(QLatin1String("INSERT INTO tmp97sest2"))) totals = double(step.nsecsElapsed()) / 1e9;
+                        step.start();
+                    };
+                    w.report().setPreview([&](const reporting::PreparedReport&, QWidget*) {
+                        total = double(clock.nsecsElapsed()) / 1e9;
+                        prepare = bench::timed([&] { w.report().prepare(); }) / 1e3;
+                    });
+                    clock.start();
+                    step.start();
+                    w.findChild<QPushButton*>("Button1")->click();
+                    if (total == 0) throw std::runtime_error("the report did not reach the preview");
+                    std::printf("warehouse_%s_%s%s_s %.2f\n", kinds[kind], scope.name, suffix, total);
+                    std::printf("warehouse_%s_%s%s_server_share %.2f\n", kinds[kind], scope.name, suffix, (total - prepare) / total);
+                    if (kind < 3) std::printf("warehouse_%s_%s%s_totals_s %.2f\n", kinds[kind], scope.name, suffix, totals);
+                    std::fflush(stdout);
+                    w.close();
+                }
             }
         }
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("warehouse_peak_rss_mb %.0f\n", double(usage.ru_maxrss) / 1024);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "warehouse bench: %s\n", e.what());
         return 1;

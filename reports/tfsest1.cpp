@@ -50,7 +50,13 @@ WarehouseRequest TFsest1::request() const {
             .group = suiEdit1->text(),
             .codeFragment = suiEdit3->text(),
             .grouped = grouping_->checkedId() == 1,
-            .alphabetical = sort_->checkedId() == 1};
+            .alphabetical = sort_->checkedId() == 1,
+            .salesLinesHaveId = salesLinesHaveId()};
+}
+
+bool TFsest1::salesLinesHaveId() const {
+    if (!salesLinesHaveId_) salesLinesHaveId_ = context_.connection.query(salesLineIdQuery()).rowCount() > 0;
+    return *salesLinesHaveId_;
 }
 
 void TFsest1::Button1Click() {

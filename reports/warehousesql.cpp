@@ -70,24 +70,25 @@ class Statements {
 public:
     explicit Statements(const WarehouseRequest& r) : r_(r) {}
 
+    const WarehouseRequest& request() const { return r_; }
     QString table(const char* suffix) const { return db::scratchTable(r_.workstation, QLatin1String(suffix)); }
     QString from() const { return db::sqlQuoted(common::sqlDate(r_.from)); }
     QString to() const { return db::sqlQuoted(common::sqlDate(r_.to)); }
     // Issue documents and till lines carry the time of day: the to-date counts whole.
     QString dayAfterTo() const { return db::sqlQuoted(common::sqlDate(r_.to.addDays(1))); }
-    QString centre(const char* prefix) const {
-        return r_.centre.isEmpty() ? QString() : QLatin1String(prefix) + db::sqlQuoted(r_.centre);
+    QString centre(const QString& prefix) const {
+        return r_.centre.isEmpty() ? QString() : prefix + db::sqlQuoted(r_.centre);
     }
     QString group(const char* prefix) const {
         return r_.group.isEmpty() ? QString() : QLatin1String(prefix) + db::sqlQuoted(r_.group);
     }
     // The whole pattern is one quoted literal, so nothing typed can end it. A backslash is
     // LIKE's escape character: doubled, it matches itself; % and _ stay wildcards.
-    QString code(const char* column) const {
+    QString code(const QString& column) const {
         if (r_.codeFragment.isEmpty()) return {};
         QString fragment = r_.codeFragment;
         fragment.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        return QStringLiteral(" and %1 LIKE %2").arg(QLatin1String(column), db::sqlQuoted(QLatin1Char('%') + fragment + QLatin1Char('%')));
+        return QStringLiteral(" and %1 LIKE %2").arg(column, db::sqlQuoted(QLatin1Char('%') + fragment + QLatin1Char('%')));
     }
 
 private:
@@ -115,46 +116,96 @@ QList<ReportStep> controlSteps(const Statements& s) {
     };
 }
 
+// One source of movements: the lines it takes and which of the totals they go to.
+struct MovementSource {
+    int rank;              // the order of the sources when a line stands for the item
+    QString from;          // tables and join
+    QString line, header;  // prefixes of the line's and the header's columns ("r.", "p.")
+    QString dates;         // the date condition, on the header
+    enum Target { Opening, Received, Issued } target;
+    bool outgoing;         // sales and issues: negative before the range, with the cost remainder
+};
+
+// Per cost centre and item, the source's contribution to the totals. Every line's values are
+// rounded before they are summed, as the movement table's DECIMAL columns round them. FIRSTKEY
+// names the item's first line: the source's rank, the lowest document number, then the lowest
+// line id, as a key that sorts as text; its name, unit and unit cost are read afterwards by
+// the id, so the sums can come from an index alone.
+QString sourceTotals(const Statements& s, const MovementSource& m, bool keyById) {
+    const QString sign = m.outgoing && m.target == MovementSource::Opening ? QStringLiteral("-") : QString();
+    const QString quantity = QStringLiteral("SUM(CAST(%1%2MNOZ AS DECIMAL(12,4)))").arg(sign, m.line);
+    QString value = QStringLiteral("CAST(%1%2CENAR AS DECIMAL(12,2))").arg(sign, m.line);
+    if (m.outgoing) value += QStringLiteral(" + CAST(%1%2VOCASEK AS DECIMAL(12,2))").arg(sign, m.line);
+    value = QStringLiteral("SUM(%1)").arg(value);
+    const QString zero = QStringLiteral("0");
+    const bool opening = m.target == MovementSource::Opening, received = m.target == MovementSource::Received,
+               issued = m.target == MovementSource::Issued;
+    // Without ids, the time of the line, then its values: unit cost, unit, name at fixed places.
+    const QString after = keyById ? QStringLiteral("LPAD(%1id, 11, '0')").arg(m.line)
+                                  : QStringLiteral("DATE_FORMAT(%1DATUM, '%Y%m%d%H%i%s'), LPAD(CAST(%1NC AS DECIMAL(12,2)), 16, ' '),"
+                                                   " RPAD(%1MJ, 3, ' '), %1NAZEV")
+                                        .arg(m.line);
+    return sqlLines({QStringLiteral("select %1STREDISKO as STREDISKO,%2JKPOV as JKPOV,").arg(m.header, m.line),
+                     QStringLiteral("MIN(CONCAT('%1', LPAD(%2CISLODOKLA, 11, '0'), %3)) as FIRSTKEY,").arg(m.rank).arg(m.header, after),
+                     QStringLiteral("%1 as POC,%2 as PRI,%3 as VYD,%4 as POCNC,%5 as PRINC,%6 as VYDNC")
+                         .arg(opening ? quantity : zero, received ? quantity : zero, issued ? quantity : zero,
+                              opening ? value : zero, received ? value : zero, issued ? value : zero),
+                     m.from, m.dates, s.centre(QStringLiteral(" and ") + m.header + QStringLiteral("STREDISKO=")),
+                     s.code(m.line + QStringLiteral("JKPOV")),
+                     QStringLiteral(" group by %1STREDISKO,%2JKPOV").arg(m.header, m.line)});
+}
+
+// The totals per cost centre and item of every movement before the to-date, in one statement:
+// receipts, written-off sales and issues, each before and inside the range; then the first
+// line's name, unit and unit cost from its own table.
+QString movementTotals(const Statements& s, const QString& sest2, bool salesLinesHaveId) {
+    const QString receipts = QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)");
+    const QString sales = QStringLiteral(" from uctenkynakl where 1=1");
+    const QString issues = QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
+    const QString r = QStringLiteral("r."), p = QStringLiteral("p.");
+    const MovementSource sources[] = {
+        {1, receipts, r, p, QStringLiteral(" and p.datum<") + s.from(), MovementSource::Opening, false},
+        {2, receipts, r, p, QStringLiteral(" and p.datum>=%1 and p.datum<=%2").arg(s.from(), s.to()), MovementSource::Received, false},
+        {3, sales, {}, {}, QStringLiteral(" and datum<") + s.from(), MovementSource::Opening, true},
+        {4, sales, {}, {}, QStringLiteral(" and datum>=%1 and datum<%2").arg(s.from(), s.dayAfterTo()), MovementSource::Issued, true},
+        {5, issues, r, p, QStringLiteral(" and p.datum<") + s.from(), MovementSource::Opening, true},
+        {6, issues, r, p, QStringLiteral(" and p.datum>=%1 and p.datum<%2").arg(s.from(), s.dayAfterTo()), MovementSource::Issued, true},
+    };
+    QStringList selects;
+    for (const MovementSource& m : sources) selects << sourceTotals(s, m, m.line == r || salesLinesHaveId);
+    // The first line's table by its source's rank, its id from the key; a sales line without id
+    // brought its values in the key.
+    const QString salesValue[] = {QStringLiteral("SUBSTRING(t.FK,46)"), QStringLiteral("RTRIM(SUBSTRING(t.FK,43,3))"),
+                                  QStringLiteral("TRIM(SUBSTRING(t.FK,27,16))")};
+    const auto line = [&](int which) {
+        static const char* const columns[] = {"NAZEV", "MJ", "NC"};
+        const QString column = QLatin1String(columns[which]);
+        return QStringLiteral("CASE WHEN t.SRC<3 THEN pr.%1 WHEN t.SRC<5 THEN %2 ELSE dr.%1 END")
+            .arg(column, salesLinesHaveId ? QStringLiteral("un.") + column : salesValue[which]);
+    };
+    return sqlLines({QStringLiteral("INSERT INTO ") + sest2, QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC)"),
+                     QStringLiteral("select t.STREDISKO,'',t.JKPOV,%1,%2,CAST(%3 AS DECIMAL(12,2)),").arg(line(0), line(1), line(2)),
+                     QStringLiteral("t.POC,t.PRI,t.VYD,t.POCNC,t.PRINC,t.VYDNC from ("),
+                     QStringLiteral("select STREDISKO,JKPOV,MIN(FIRSTKEY) as FK,CAST(LEFT(MIN(FIRSTKEY),1) AS UNSIGNED) as SRC,"),
+                     QStringLiteral("CAST(SUBSTRING(MIN(FIRSTKEY),13,11) AS UNSIGNED) as LINEID,"),
+                     QStringLiteral("sum(POC) as POC,sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,sum(PRINC) as PRINC,sum(VYDNC) as VYDNC"),
+                     QStringLiteral(" from (") + selects.join(QStringLiteral("\n union all\n")) + QStringLiteral(") m"),
+                     QStringLiteral(" group by STREDISKO,JKPOV) t"),
+                     QStringLiteral(" left join prirad pr on t.SRC<3 and pr.id=t.LINEID"),
+                     salesLinesHaveId ? QStringLiteral(" left join uctenkynakl un on t.SRC between 3 and 4 and un.id=t.LINEID") : QString(),
+                     QStringLiteral(" left join dlrad dr on t.SRC>4 and dr.id=t.LINEID"),
+                     QStringLiteral(" order by t.STREDISKO,t.JKPOV")});
+}
+
 QList<ReportStep> movementSteps(const Statements& s) {
     const QString sest1 = s.table("sest1");
     const QString sest2 = s.table("sest2");
-    const QString receiptSelect = QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,r.MNOZ,r.NC,r.CENAR");
-    const QString receiptFrom = QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)");
-    const QString issueFrom = QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
     return {
+        // The movement table stays, empty: the totals come in one statement.
         {createMovementTable(sest1), 20},
         {QStringLiteral("DROP TABLE IF EXISTS ") + sest2, 25},
         {createTotalsTable(sest2), 30},
-        {sqlLines({QStringLiteral("INSERT INTO ") + sest1, QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC)"),
-                receiptSelect, receiptFrom, s.centre(" and p.STREDISKO="), QStringLiteral(" and p.datum<") + s.from(), s.code("r.JKPOV")}),
-         35},
-        {sqlLines({QStringLiteral("INSERT INTO ") + sest1, QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,PRI,NC,PRINC)"),
-                receiptSelect, receiptFrom, s.centre(" and p.STREDISKO="), QStringLiteral(" and p.datum>=") + s.from(),
-                QStringLiteral(" and p.datum<=") + s.to(), s.code("r.JKPOV")}),
-         40},
-        {sqlLines({QStringLiteral("INSERT INTO ") + sest1, QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)"),
-                QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,-MNOZ,NC,-CENAR,-VOCASEK"), QStringLiteral(" from uctenkynakl"),
-                QStringLiteral(" where datum<") + s.from(), s.centre(" and STREDISKO="), s.code("JKPOV")}),
-         45},
-        {sqlLines({QStringLiteral("INSERT INTO ") + sest1, QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"),
-                QStringLiteral("select CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,MNOZ,NC,CENAR,VOCASEK"), QStringLiteral(" from uctenkynakl"),
-                QStringLiteral(" where datum>=") + s.from(), QStringLiteral(" and datum<") + s.dayAfterTo(), s.centre(" and STREDISKO="),
-                s.code("JKPOV")}),
-         50},
-        {sqlLines({QStringLiteral("INSERT INTO ") + sest1, QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,POC,NC,POCNC,POCVO)"),
-                QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,-r.MNOZ,r.NC,-r.CENAR,-r.VOCASEK"), issueFrom,
-                s.centre(" and p.STREDISKO="), QStringLiteral(" and p.datum<") + s.from(), s.code("r.JKPOV")}),
-         55},
-        {sqlLines({QStringLiteral("INSERT INTO ") + sest1, QStringLiteral("(CISLODOKLA,STREDISKO,DATUM,JKPOV,NAZEV,MJ,VYD,NC,VYDNC,VYDVO)"),
-                QStringLiteral("select p.CISLODOKLA,p.STREDISKO,p.DATUM,r.JKPOV,r.NAZEV,r.MJ,r.MNOZ,r.NC,r.CENAR,r.VOCASEK"), issueFrom,
-                s.centre(" and p.STREDISKO="), QStringLiteral(" and p.datum>=") + s.from(), QStringLiteral(" and p.datum<") + s.dayAfterTo(),
-                s.code("r.JKPOV")}),
-         60},
-        {sqlLines({QStringLiteral("UPDATE ") + sest1, QStringLiteral(" SET POCNC=POCNC+POCVO,VYDNC=VYDNC+VYDVO;")}), 62},
-        {sqlLines({QStringLiteral("INSERT INTO ") + sest2, QStringLiteral("(STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,POC,PRI,VYD,POCNC,PRINC,VYDNC)"),
-                QStringLiteral("select STREDISKO,POLOZKA,JKPOV,NAZEV,MJ,NC,sum(POC) as POC,"), QStringLiteral("sum(PRI) as PRI,sum(VYD) as VYD,sum(POCNC) as POCNC,"),
-                QStringLiteral("sum(PRINC) as PRINC,sum(VYDNC) as VYDNC"), QStringLiteral(" from %1 group by STREDISKO,JKPOV order by stredisko,jkpov").arg(sest1)}),
-         65},
+        {movementTotals(s, sest2, s.request().salesLinesHaveId), 65},
         {sqlLines({QStringLiteral("DELETE from ") + sest2, QStringLiteral(" where POC=0 and PRI=0 and VYD=0 "), QStringLiteral(" and POCNC=0 and PRINC=0 and VYDNC=0")}), 70},
         {sqlLines({QStringLiteral("UPDATE ") + sest2, QStringLiteral(" SET ZUS=POC+PRI-VYD,ZUSNC=POCNC+PRINC-VYDNC")}), 75},
         {QString(), 80},
@@ -230,6 +281,10 @@ QString warehouseFinalSelect(const WarehouseRequest& request) {
         break;
     }
     return sqlLines({QStringLiteral("select * from ") + s.table("sest2"), s.group(" where skupina = "), totalsOrder(request)});
+}
+
+QString salesLineIdQuery() {
+    return QStringLiteral("SHOW COLUMNS FROM uctenkynakl LIKE 'id'");
 }
 
 QString warehouseTemplate(const WarehouseRequest& request) {

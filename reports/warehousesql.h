@@ -21,7 +21,13 @@ struct WarehouseRequest {
     QString codeFragment; // empty: every item code; % and _ keep their LIKE meaning
     bool grouped = false; // " Součet " "Skupiny"
     bool alphabetical = false;
+    // The till's costing lines have the id the suite does not promise: a sales line that stands
+    // for its item is then read back by it; without it its values travel with the sums.
+    bool salesLinesHaveId = true;
 };
+
+// Whether uctenkynakl has its id: one row when it has.
+QString salesLineIdQuery();
 
 using reporting::ReportStep;
 

@@ -59,7 +59,8 @@ CREATE TABLE dl (
   PRIMARY KEY (CISLODOKLA),
   KEY STRCIS (STREDISKO, CISLODOKLA),
   KEY DATUM (DATUM),
-  KEY ZAKAZKA (ZAKAZKA)
+  KEY ZAKAZKA (ZAKAZKA),
+  KEY STRDATCIS (STREDISKO, DATUM, CISLODOKLA)   -- warehouse reports: a cost centre's documents by date
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE cp1250_general_ci;
 
 -- Issue document lines.  Kinds and widths are fixed: the line grids bind them.
@@ -89,7 +90,8 @@ CREATE TABLE dlrad (
   VOCASEK     DOUBLE       NOT NULL DEFAULT 0,
   PRIMARY KEY (id),
   KEY CISLODOKLA (CISLODOKLA),
-  KEY STRJKP (STREDISKO, JKPOV, MNOZ)   -- MNOZ: the stock sums read the index alone
+  KEY STRJKP (STREDISKO, JKPOV, MNOZ),   -- MNOZ: the stock sums read the index alone
+  KEY MOVEMENT (CISLODOKLA, JKPOV, MNOZ, CENAR, VOCASEK)   -- warehouse reports read the lines from it alone
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE cp1250_general_ci;
 
 -- Invoice rows; the header and totals repeat on every row of one CFAKT.
@@ -278,7 +280,8 @@ CREATE TABLE prijem (
   CISLOFAKT   VARCHAR(20)  NOT NULL DEFAULT '',   -- supplier's invoice
   PRIMARY KEY (CISLODOKLA),
   KEY DATUM (DATUM),
-  KEY STREDISKO (STREDISKO)
+  KEY STREDISKO (STREDISKO),
+  KEY STRDATCIS (STREDISKO, DATUM, CISLODOKLA)   -- warehouse reports: a cost centre's documents by date
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE cp1250_general_ci;
 
 -- Goods receipt lines; each is a stock lot, ZUSTATEK = what is left of it.
@@ -296,7 +299,8 @@ CREATE TABLE prirad (
   ZUSTATEK    DOUBLE       NOT NULL DEFAULT 0,
   PRIMARY KEY (id),
   KEY CISLODOKLA (CISLODOKLA),
-  KEY STRJKP (STREDISKO, JKPOV, MNOZ)
+  KEY STRJKP (STREDISKO, JKPOV, MNOZ),
+  KEY MOVEMENT (CISLODOKLA, JKPOV, MNOZ, CENAR)   -- warehouse reports read the lines from it alone
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE cp1250_general_ci;
 
 -- Point-of-sale receipt lines; the receipt header repeats on each line.
@@ -358,7 +362,8 @@ CREATE TABLE uctenkynakl (
   PRIMARY KEY (id),
   KEY STRJKP (STREDISKO, JKPOV, MNOZ),
   KEY DATUM (DATUM),
-  KEY IDUCTENKY (IDUCTENKY)
+  KEY IDUCTENKY (IDUCTENKY),
+  KEY MOVEMENT (STREDISKO, JKPOV, DATUM, MNOZ, CENAR, VOCASEK, CISLODOKLA)   -- warehouse reports, grouped in its order
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250 COLLATE cp1250_general_ci;
 
 -- Inventory counts from the hand terminal.  The inventory report copies the

@@ -146,7 +146,9 @@ TEST_F(EditorTest, ASaveWhoseCommitAnswerIsLostIsToldAsItEnded) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.told);
         resetTables({"dl", "dlrad"});
-        test::LoopbackProxy proxy(test::testServerSettings().port);
+        // One server for both workstations: on a cluster a lock held on another node does not hold this one.
+        const db::ConnectionSettings server = test::testServerSettings();
+        test::LoopbackProxy proxy(server.port);
         db::Connection relayed;
         openThrough(relayed, proxy);
         auto w = openEditorOn(relayed, settings, u'N', 0);
@@ -172,7 +174,9 @@ TEST_F(EditorTest, ASaveRolledBackKeepsTheDocumentInTheEditorForTheNextUlozit) {
     for (const Failure failure : {Failure::LockHeldElsewhere, Failure::LinkLostOnAStatement}) {
         SCOPED_TRACE(failure == Failure::LockHeldElsewhere ? "lock held elsewhere" : "link lost on a statement");
         resetTables({"dl", "dlrad"});
-        test::LoopbackProxy proxy(test::testServerSettings().port);
+        // One server for both workstations: on a cluster a lock held on another node does not hold this one.
+        const db::ConnectionSettings server = test::testServerSettings();
+        test::LoopbackProxy proxy(server.port);
         db::Connection relayed;
         openThrough(relayed, proxy);
         auto w = openEditorOn(relayed, settings, u'N', 0);
@@ -187,7 +191,7 @@ TEST_F(EditorTest, ASaveRolledBackKeepsTheDocumentInTheEditorForTheNextUlozit) {
         // Another workstation's save of the series holds its row past this save's patience,
         // or the link drops while the lines go out.
         db::Connection other;
-        other.setSettings(test::testServerSettings());
+        other.setSettings(server);
         other.open();
         if (failure == Failure::LockHeldElsewhere) {
             relayed.execute("SET SESSION innodb_lock_wait_timeout = 1");
