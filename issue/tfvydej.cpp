@@ -704,26 +704,9 @@ void TFvydej::Edit1Exit(QWidget* next) {
         refuseEntry(QStringLiteral("Položka není na skladě"));
         return;
     }
-    for (const char* column : {"JKPOV", "NAZEV", "MJ"})
-        lines_.setValue(QLatin1String(column), item.text(0, QLatin1String(column)));
-    if (context_.ownIco != NoOwnDescriptions)
-        for (const char* column : {"POPIS", "POPIS2"})
-            lines_.setValue(QLatin1String(column), item.text(0, QLatin1String(column)));
-    lines_.setValue(QStringLiteral("EAN"), item.text(0, QStringLiteral("EAN")));
-    lines_.setValue(QStringLiteral("PC"), item.number(0, QStringLiteral("PC")));
-    lines_.setValue(QStringLiteral("DPH"), item.integer(0, QStringLiteral("DPH")));
-    lines_.setValue(QStringLiteral("POVAHA"), povaha);
-    lines_.setValue(QStringLiteral("FOFRCISLO"), item.integer(0, QStringLiteral("FOFRCISLO")));
-    lines_.setValue(QStringLiteral("NC"), item.number(0, QStringLiteral("NC")));
-    lines_.setValue(QStringLiteral("ZUSTATEK"), item.number(0, QStringLiteral("ZUSTATEK")));
-    if (internal_) {
-        DBEdit5->setReadOnly(true);
-        lines_.setValue(QStringLiteral("DPH"), 0);
-        if (povaha != u'P')
-            lines_.setValue(QStringLiteral("PC"), item.number(0, QStringLiteral("NC")));
-        else
-            DBEdit5->setReadOnly(false);
-    }
+    for (const auto& [column, value] : lineFromItem(item, internal_, context_.ownIco != NoOwnDescriptions)) lines_.setValue(column, value);
+    // On an internal slip only a service's price is typed.
+    if (internal_) DBEdit5->setReadOnly(povaha != u'P');
     if (entry.quantity > 0) lines_.setValue(QStringLiteral("MNOZ"), common::roundTo(4, entry.quantity));
     suiButton3->setVisible(povaha == u'P');
     showLine();
