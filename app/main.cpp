@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     common::keepWindowsOnScreen();
     invoicing::registerPaymentFunction();
     reporting::ReportRunner::installDesigner(reporting::designReport);
+    reporting::ReportRunner::setProgramArguments(arguments);
     app::TForm1 register_(common::startupSettingsPath());
     // The shared pickers live, hidden, for the whole run.
     pickers::TFnabzakaz orders(register_.connection());

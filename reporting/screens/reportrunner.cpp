@@ -16,12 +16,21 @@ ReportRunner::Designer& designer() {
     return installed;
 }
 
+QStringList& programArguments() {
+    static QStringList arguments;
+    return arguments;
+}
+
 } // namespace
 
 bool designerRequested(const QStringList& arguments) { return arguments.size() > 1 && arguments[1] == QLatin1String("/ES"); }
 
-ReportRunner::ReportRunner(QWidget* parent, QStringList arguments)
+ReportRunner::ReportRunner(QWidget* parent) : ReportRunner(parent, programArguments()) {}
+
+ReportRunner::ReportRunner(QWidget* parent, const QStringList& arguments)
     : parent_(parent), designMode_(designerRequested(arguments)) {}
+
+void ReportRunner::setProgramArguments(QStringList arguments) { programArguments() = std::move(arguments); }
 
 void ReportRunner::installDesigner(Designer d) { designer() = std::move(d); }
 

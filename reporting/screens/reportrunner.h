@@ -5,7 +5,6 @@
 #include "reporting/screens/spreadsheetexport.h"
 #include "reporting/format/template.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 #include <functional>
 
@@ -25,7 +24,11 @@ public:
     // setup prepares the report again on the chosen paper.
     using Preview = std::function<void(const PreparedReport& report, QWidget* parent)>;
 
-    explicit ReportRunner(QWidget* parent = nullptr, QStringList arguments = QCoreApplication::arguments());
+    // A runner of the program: "/ES" as the program's command line set at start-up has it.
+    explicit ReportRunner(QWidget* parent = nullptr);
+    ReportRunner(QWidget* parent, const QStringList& arguments);
+    // The program's command line, as the program was started with it.
+    static void setProgramArguments(QStringList arguments);
 
     // What "/ES" opens: the program installs the designer window at start-up, so a program
     // that only previews does not carry it. None installed shows nothing.

@@ -161,6 +161,24 @@ TEST_F(Runner, OnlyAnExactFirstArgumentOpensTheDesigner) {
     EXPECT_TRUE(shown.isEmpty());
 }
 
+TEST_F(Runner, TheWindowsRunnersFollowTheCommandLineTheProgramStartedWith) {
+    writeTemplate("runner_program.fr3", test::templateXml(""));
+    int designed = 0;
+    ReportRunner::installDesigner([&](const QString&, Template&, const std::shared_ptr<const DataSource>&, QWidget*) { ++designed; });
+    for (const bool design : {true, false}) {
+        ReportRunner::setProgramArguments(design ? QStringList{"dorvik", "/ES"} : QStringList{"dorvik"});
+        designed = 0;
+        QList<PreparedReport> shown;
+        ReportRunner r;
+        r.setPreview([&shown](const PreparedReport& report, QWidget*) { shown << report; });
+        r.loadTemplate("fr3/runner_program.fr3");
+        r.show();
+        EXPECT_EQ(designed, design ? 1 : 0);
+        EXPECT_EQ(shown.size(), design ? 0 : 1);
+    }
+    ReportRunner::setProgramArguments({});
+}
+
 // Records what the preview hands to the system viewer.
 TEST_F(Runner, PageSetupLaysTheReportOutAgainOnTheChosenPaper) {
     writeTemplate("runner_paper.fr3", test::templateXml(
