@@ -2,6 +2,7 @@
 #include "app/tform1.h"
 #include "common/screenfit.h"
 #include "common/startupsettings.h"
+#include "invoicing/paymentfunction.h"
 #include "issue/tfvydej.h"
 #include "masterdata/tfadre.h"
 #include "masterdata/tfzakarty.h"
@@ -9,6 +10,8 @@
 #include "pickers/tfnabadres.h"
 #include "pickers/tfnabzakaz.h"
 #include "pickers/tfnabzbozi.h"
+#include "reporting/screens/designerwindow.h"
+#include "reporting/screens/reportrunner.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -43,6 +46,9 @@ int main(int argc, char** argv) {
         return app::checkInstallation(out);
     }
     common::keepWindowsOnScreen();
+    invoicing::registerPaymentFunction();
+    reporting::ReportRunner::installDesigner(reporting::designReport);
+    reporting::ReportRunner::setProgramArguments(arguments);
     app::TForm1 register_(common::startupSettingsPath());
     // The shared pickers live, hidden, for the whole run.
     pickers::TFnabzakaz orders(register_.connection());

@@ -3,7 +3,8 @@
 #include "common/installation.h"
 #include "common/startupsettings.h"
 #include "db/connection.h"
-#include "reporting/reportrunner.h"
+#include "reporting/screens/reportrunner.h"
+#include "reporting/windows/resultsetdata.h"
 #include "reports/documentsql.h"
 
 #include <QDate>
@@ -84,7 +85,7 @@ int checkInstallation(QTextStream& out) {
             out << QStringLiteral("Šablona %1 nebyla nalezena.\n").arg(reports::issueTemplate(request));
             return 4;
         }
-        runner.setDataset(connection.query(reports::issueSelect(request)));
+        runner.setDataset(reporting::reportData(connection.query(reports::issueSelect(request))));
         for (const char* name : {"oddata", "dodata"}) runner.setVariable(QLatin1String(name), QString());
         runner.setVariable(QStringLiteral("stredisko"), settings.costCentre);
         const reporting::PreparedReport prepared = runner.prepare();

@@ -4,15 +4,6 @@
 
 namespace dorvik::app {
 
-QString registerModeText(RegisterMode mode) {
-    switch (mode) {
-    case RegisterMode::DL: return QStringLiteral("DL");
-    case RegisterMode::FA: return QStringLiteral("FA");
-    case RegisterMode::VP: return QStringLiteral("VP");
-    }
-    return {};
-}
-
 QString ownIcoSql(const QString& centre) {
     return QStringLiteral("select * from strediska\n where stredisko = ") + db::sqlQuoted(centre);
 }

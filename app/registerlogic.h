@@ -9,8 +9,6 @@ namespace dorvik::app {
 // Which documents the register lists.
 enum class RegisterMode { DL, FA, VP };
 
-QString registerModeText(RegisterMode mode);
-
 // The own IČO's statement: the current cost centre's row of strediska.
 QString ownIcoSql(const QString& centre);
 // The document list; an empty year means "Vše" (all years).

@@ -16,12 +16,13 @@
 #include "receipts/tfneouct.h"
 #include "receipts/tfodpis.h"
 #include "receipts/tftrzby1.h"
-#include "reporting/reportrunner.h"
+#include "reporting/screens/reportrunner.h"
 #include "reports/tfsest1.h"
 #include "reports/tfsest5.h"
 #include "reports/tfsest3.h"
 #include "reports/tfsest4.h"
 #include "reports/tfsest6.h"
+#include "text/displayformat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,10 +63,10 @@ QList<GridColumn> lineColumns() {
     return {
         {"JKPOV", "JKP", 110, {}},
         {"NAZEV", "Název", 260, {}},
-        {"MNOZ", "Množství", 80, common::QuantityFormat},
+        {"MNOZ", "Množství", 80, text::QuantityFormat},
         {"MJ", {}, 35, {}},
-        {"PC", "Cena", 90, common::MoneyFormat},
-        {"PCR", "Celkem řádek", 100, common::MoneyFormat},
+        {"PC", "Cena", 90, text::MoneyFormat},
+        {"PCR", "Celkem řádek", 100, text::MoneyFormat},
         {"DPH", {}, 40, {}},
         {"VYDEJKA", {}, 70, {}},
     };

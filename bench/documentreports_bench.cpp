@@ -8,7 +8,7 @@
 // Target: each under 5 s.
 
 #include "bench/benchsupport.h"
-#include "reporting/preparedreport.h"
+#include "reporting/layout/preparedreport.h"
 #include "reports/tfsest3.h"
 #include "reports/tfsest4.h"
 #include "reports/tfsest6.h"

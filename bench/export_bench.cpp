@@ -1,8 +1,9 @@
 // A 10 000-row report with texts, numbers and dates exported to XLSX and CSV, as the
 // preview's "Export do Excelu…" and "Export do CSV…" write them. Prints seconds, best of three.
 #include "benchsupport.h"
-#include "reporting/fr3reader.h"
-#include "reporting/spreadsheetexport.h"
+#include "reporting/format/fr3reader.h"
+#include "reporting/windows/resultsetdata.h"
+#include "reporting/screens/spreadsheetexport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
         " r(n) as (select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 1 from d a, d b, d c, d e)"
         " select n as N, (n - 1) div 50 as SKUPINA, concat('Položka číslo ', n, '; „žluťoučký“') as NAZEV, cast(n mod 7 + 0.5 as decimal(15,4)) as MNOZ,"
         " n * 1.25e0 as CENA, date '2026-01-01' + interval (n mod 365) day as DATUM, concat('JK', n) as KOD from r order by n"));
-    const reporting::ReportSource source{reporting::parseTemplate(xml), rows, QStringLiteral("Obrat skladu")};
+    const reporting::ReportSource source{reporting::parseTemplate(xml), reporting::reportData(rows), QStringLiteral("Obrat skladu")};
     QTemporaryDir dir;
     const double xlsx = bench::bestOf(3, [&] { reporting::writeXlsx(source, dir.filePath(QStringLiteral("bench.xlsx"))); });
     const double csv = bench::bestOf(3, [&] { reporting::writeCsv(source, dir.filePath(QStringLiteral("bench.csv"))); });

@@ -3,8 +3,9 @@
 // highlighted price and a script handler on the data band. Prints pages per second for
 // preparation + PDF and the process's memory peak.
 #include "db/connection.h"
-#include "reporting/engine.h"
-#include "reporting/fr3reader.h"
+#include "reporting/layout/engine.h"
+#include "reporting/format/fr3reader.h"
+#include "reporting/windows/resultsetdata.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -81,13 +82,14 @@ int main(int argc, char** argv) {
         " select 5 union all select 6 union all select 7 union all select 8 union all select 9),"
         " r(n) as (select a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 1 from d a, d b, d c, d e)"
         " select n as N, (n - 1) div 50 as SKUPINA, concat('Položka číslo ', n) as NAZEV, n mod 7 + 0.5 as MNOZ, n * 1.25 as CENA from r order by n"));
+    const reporting::ResultSetData data(rows);
     QTemporaryDir dir;
     for (const bool featured : {false, true}) {
         const reporting::Template report = reporting::parseTemplate(listTemplate(featured));
         const char* name = featured ? "report_featured" : "report";
         QElapsedTimer timer;
         timer.start();
-        const reporting::PreparedReport prepared = reporting::prepareReport(report, rows);
+        const reporting::PreparedReport prepared = reporting::prepareReport(report, data);
         const double prepareSeconds = timer.nsecsElapsed() / 1e9;
         reporting::writePdf(prepared, dir.filePath(QStringLiteral("bench.pdf")));
         const double totalSeconds = timer.nsecsElapsed() / 1e9;

@@ -33,7 +33,7 @@ QString spdValue(const QString& value) { return QString(value).replace(QLatin1Ch
 
 } // namespace
 
-PaymentText czechIban(const QString& account) {
+text::Outcome<QString> czechIban(const QString& account) {
     QString compact = account;
     compact.remove(QLatin1Char(' '));
     if (compact.isEmpty()) return {{}, QStringLiteral("dodavatel nemá číslo účtu")};
@@ -60,9 +60,9 @@ QString shortPaymentDescriptor(const PaymentOrder& order) {
     return fields.join(QLatin1Char('*'));
 }
 
-PaymentText invoicePaymentCode(const QString& account, double amount, const QString& invoiceNumber,
+text::Outcome<QString> invoicePaymentCode(const QString& account, double amount, const QString& invoiceNumber,
                                const QString& constantSymbol) {
-    const PaymentText iban = czechIban(account);
+    const text::Outcome<QString> iban = czechIban(account);
     if (!iban.ok()) return iban;
     const double rounded = roundTo(2, amount);
     if (!(rounded > 0)) return {{}, QStringLiteral("částka k úhradě není kladná")};
@@ -73,7 +73,7 @@ PaymentText invoicePaymentCode(const QString& account, double amount, const QStr
     QString ks = constantSymbol.trimmed();
     if (!ks.isEmpty() && !isSymbol(ks)) return {{}, QStringLiteral("konstantní symbol „%1“ nemá nejvýš 10 číslic").arg(ks)};
     if (ks.toLongLong() == 0) ks.clear();
-    return {shortPaymentDescriptor({iban.text, rounded, vs, ks, QStringLiteral("Faktura ") + vs}), {}};
+    return {shortPaymentDescriptor({iban.value, rounded, vs, ks, QStringLiteral("Faktura ") + vs}), {}};
 }
 
 } // namespace dorvik::common

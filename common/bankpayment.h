@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/outcome.h"
+
 #include <QString>
 
 namespace dorvik::common {
@@ -7,17 +9,10 @@ namespace dorvik::common {
 // The payment kind of an invoice paid into the supplier's account.
 inline const QString TransferPayment = QStringLiteral("Převodním příkazem");
 
-// A result or, when there is none, why (a short Czech phrase fit for a status line).
-struct PaymentText {
-    QString text;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
 // A Czech account "prefix-number/bank" (the prefix optional, spaces ignored) as an IBAN
 // "CZkk bbbb pppppp nnnnnnnnnn" without spaces. The prefix and the number must pass the
 // banks' weighted modulo-11 check: a mistyped account would send the money astray.
-PaymentText czechIban(const QString& account);
+text::Outcome<QString> czechIban(const QString& account);
 
 // One payment as the Czech banks' phone apps read it from a QR code.
 struct PaymentOrder {
@@ -36,7 +31,7 @@ QString shortPaymentDescriptor(const PaymentOrder& order);
 // number as the variable symbol and in the message "Faktura <number>", the constant symbol
 // unless it is empty or zero. An account that is no IBAN, an amount that is not positive or
 // a symbol that is not up to ten digits gives no text but the reason.
-PaymentText invoicePaymentCode(const QString& account, double amount, const QString& invoiceNumber,
+text::Outcome<QString> invoicePaymentCode(const QString& account, double amount, const QString& invoiceNumber,
                                const QString& constantSymbol);
 
 } // namespace dorvik::common

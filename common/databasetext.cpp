@@ -1,7 +1,7 @@
 #include "common/databasetext.h"
 
 #include "common/prompter.h"
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "db/resultset.h"
 
 #include <QLabel>
@@ -18,13 +18,13 @@ public:
     DatabaseTextValidator(QLineEdit* field, const MessageBox& box) : QValidator(field), field_(field), box_(box) {}
 
     State validate(QString& input, int&) const override {
-        const QString foreign = db::charactersOutsideCp1250(input);
+        const QString foreign = text::charactersOutsideCp1250(input);
         if (foreign.isEmpty()) return Acceptable;
         // Told once the edit is over: a box must not open while the field is changing.
         QTimer::singleShot(0, field_, [field = field_, &box = box_, foreign] {
             if (!field) return;
             const QString name = fieldName(field);
-            const QString text = db::outsideCp1250Message(foreign) + u'.';
+            const QString text = text::outsideCp1250Message(foreign) + u'.';
             box.show(name.isEmpty() ? text : QStringLiteral("Pole „%1“: %2").arg(name, text), MessageIcon::Stop);
             field->setFocus();
         });

@@ -2,7 +2,7 @@
 
 #include "common/gridroles.h"
 
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "db/dberror.h"
 
 #include <algorithm>
@@ -99,7 +99,7 @@ public:
 private:
     static QChar decoded(int b) {
         const char byte = char(b);
-        return db::fromCp1250(&byte, 1)[0];
+        return text::fromCp1250(&byte, 1)[0];
     }
 
     template <typename F>
@@ -196,7 +196,7 @@ int GridModel::locate(const QString& field, const QVariant& value) {
     const int c = result_.columnIndex(field);
     if (c < 0) throw db::DbError(QStringLiteral("Field '%1' not found").arg(field), 0, QString());
     const ColumnKind kind = result_.column(c).kind;
-    const QByteArray bytes = db::toCp1250(value.toString());
+    const QByteArray bytes = text::toCp1250(value.toString());
     const QDateTime when = value.toDateTime();
     const auto matches = [&](int src) {
         if (result_.isNull(src, c)) return false;
@@ -301,7 +301,7 @@ QString GridModel::displayText(int src, int column) const {
     const int c = fieldIndex_[size_t(column)];
     const char* raw = result_.cell(src, c);
     if (!raw) return QString();
-    const DisplayFormat& format = formats_[size_t(column)];
+    const text::DisplayFormat& format = formats_[size_t(column)];
     switch (result_.column(c).kind) {
     case ColumnKind::Text: return result_.text(src, c);
     case ColumnKind::Integer:
@@ -309,8 +309,8 @@ QString GridModel::displayText(int src, int column) const {
         [[fallthrough]];
     case ColumnKind::Float:
     case ColumnKind::Decimal: return format.format(result_.number(src, c));
-    case ColumnKind::Date: return formatDate(result_.date(src, c));
-    case ColumnKind::DateTime: return formatDateTime(result_.dateTime(src, c));
+    case ColumnKind::Date: return text::formatDate(result_.date(src, c));
+    case ColumnKind::DateTime: return text::formatDateTime(result_.dateTime(src, c));
     default: break;
     }
     return QString::fromLatin1(raw, qsizetype(result_.cellLength(src, c)));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/displayformat.h"
+#include "text/displayformat.h"
 #include "db/resultset.h"
 
 #include <QAbstractTableModel>
@@ -73,7 +73,7 @@ private:
 
     QList<GridColumn> requested_;
     QList<GridColumn> shown_;
-    std::vector<DisplayFormat> formats_;
+    std::vector<text::DisplayFormat> formats_;
     std::vector<int> fieldIndex_; // shown column -> result column
     db::ResultSet result_;
     std::vector<int> order_;

@@ -63,7 +63,6 @@ void GridView::enableColumnSearch(std::optional<QPoint> dialogPosition) {
 void GridView::headerClicked(int column) {
     if (!searchEnabled_ || model_->rowCount() == 0) return;
     guarded([&] { ColumnSearchDialog::searchColumn(this, column, searchPosition_); });
-    emit columnSearchFinished();
 }
 
 QString GridView::selectedRowsText() const {

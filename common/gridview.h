@@ -26,10 +26,6 @@ public:
     // The selected rows (the current one when none is) as a spreadsheet pastes them.
     QString selectedRowsText() const;
 
-signals:
-    // After the column search closed (taken or not): callers reload what depends on the row.
-    void columnSearchFinished();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -1,6 +1,6 @@
 #include "common/inifile.h"
 
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -38,7 +38,7 @@ std::optional<Content> load(const QString& path) {
         text = utf8.decode(bytes);
         if (utf8.hasError()) {
             content.encoding = Encoding::Cp1250;
-            text = db::fromCp1250(bytes);
+            text = text::fromCp1250(bytes);
         }
     }
     if (text.contains(QStringLiteral("\r\n")))
@@ -164,7 +164,7 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     const QString text = lines.join(content->lineBreak) + content->lineBreak;
     QByteArray bytes;
     switch (content->encoding) {
-    case Encoding::Cp1250: bytes = db::toCp1250(text); break;
+    case Encoding::Cp1250: bytes = text::toCp1250(text); break;
     case Encoding::Utf8Bom: bytes = utf8Bom + text.toUtf8(); break;
     case Encoding::Utf8: bytes = text.toUtf8(); break;
     }

@@ -100,10 +100,6 @@ QString replaceIgnoringCase(const QString& text, const QString& from, const QStr
     return QString(text).replace(from, to, Qt::CaseInsensitive);
 }
 
-QString upperCase(const QString& text) {
-    return QLocale().toUpper(text);
-}
-
 double parseNumber(const QString& text) {
     QString t = text.trimmed();
     t.remove(u' ');
@@ -114,30 +110,6 @@ double parseNumber(const QString& text) {
     const double value = t.toDouble(&ok);
     if (!ok || !std::isfinite(value)) throw std::invalid_argument(QStringLiteral("'%1' není platné číslo").arg(text).toStdString());
     return value;
-}
-
-QString generalDecimal(double x) {
-    if (std::isnan(x)) return QStringLiteral("NAN");
-    if (std::isinf(x)) return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (x == 0) return QStringLiteral("0");
-
-    // "-d.dddddddddddddde±xx": the 15 significant digits and the exponent, rounded once.
-    const QString e = QString::number(x, 'e', 14);
-    const bool negative = e.startsWith(u'-');
-    const qsizetype ePos = e.indexOf(u'e');
-    QString digits = e.mid(negative ? 1 : 0, ePos - (negative ? 1 : 0)).remove(u'.');
-    const int exponent = e.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
-
-    QString out = negative ? QStringLiteral("-") : QString();
-    if (exponent > 14 || exponent < -5) {
-        out += digits.front();
-        if (digits.size() > 1) out += u',' + digits.mid(1);
-        return out + u'E' + QString::number(exponent);
-    }
-    if (exponent < 0) return out + QStringLiteral("0,") + QString(-exponent - 1, u'0') + digits;
-    if (digits.size() <= exponent + 1) return out + digits + QString(exponent + 1 - digits.size(), u'0');
-    return out + digits.left(exponent + 1) + u',' + digits.mid(exponent + 1);
 }
 
 bool openDocument(const QString& path) {

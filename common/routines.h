@@ -39,13 +39,6 @@ QString token(const QString& text, QChar separator, qsizetype n);
 QString replaceChar(const QString& text, QChar from, const QString& to);
 // Every occurrence of `from`, compared without regard to case, replaced by `to`.
 QString replaceIgnoringCase(const QString& text, const QString& from, const QString& to);
-// Upper case by the rules of the current locale.
-QString upperCase(const QString& text);
-
-// The shortest text of the number with up to 15 significant digits and a decimal comma,
-// no thousands separator (8, 2,5, -1234,5); beyond 15 integer digits or below 0,00001 the
-// exponent form 1E15, 1,5E-7.
-QString generalDecimal(double x);
 
 // A number typed with the decimal comma (a point is taken as well); empty is 0. Anything
 // else, "nan" and "inf" included, raises std::invalid_argument.

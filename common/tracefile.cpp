@@ -1,6 +1,6 @@
 #include "common/tracefile.h"
 
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 
 #include <QFile>
 #include <cerrno>
@@ -37,7 +37,7 @@ int openOwnFile(const QString& fileName) {
 } // namespace
 
 void writeTrace(const QString& fileName, const QString& statement) {
-    const QByteArray bytes = db::toCp1250(statement);
+    const QByteArray bytes = text::toCp1250(statement);
     QFile file;
     // Written over in place and then cut to length: on ext4 a file truncated to nothing is
     // flushed to disk when it closes, which made each write-off call wait for the disk.

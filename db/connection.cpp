@@ -1,7 +1,7 @@
 #include "db/connection.h"
 
 #include "db/conflict.h"
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "db/dberror.h"
 #include "db/machinelock.h"
 #include "db/sqltext.h"
@@ -143,14 +143,14 @@ void Connection::connectTo(const Server& server) {
         if (!tlsCa.isEmpty()) mysql_optionsv(m, MYSQL_OPT_SSL_CA, tlsCa.constData());
         else mysql_optionsv(m, MYSQL_OPT_SSL_CAPATH, "/etc/ssl/certs");
     }
-    const QByteArray host = toCp1250(server.host);
-    const QByteArray user = toCp1250(settings_.user);
-    const QByteArray password = toCp1250(settings_.password);
-    const QByteArray database = toCp1250(settings_.database);
+    const QByteArray host = text::toCp1250(server.host);
+    const QByteArray user = text::toCp1250(settings_.user);
+    const QByteArray password = text::toCp1250(settings_.password);
+    const QByteArray database = text::toCp1250(settings_.database);
     if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(), database.constData(),
                             unsigned(server.port), nullptr, CLIENT_MULTI_RESULTS | CLIENT_COMPRESS)) {
         const unsigned code = mysql_errno(m);
-        QString text = fromCp1250(QByteArray(mysql_error(m)));
+        QString text = text::fromCp1250(QByteArray(mysql_error(m)));
         if (code == CR_PLUGIN_NOT_ALLOWED || (settings_.tls && code == CR_SSL_CONNECTION_ERROR))
             text = securityRefusal(code, server, text);
         mysql_close(m);
@@ -301,16 +301,16 @@ void Connection::ensureOpen() {
 
 void Connection::fail(const QString& sql) {
     const unsigned code = mysql_errno(mysql_);
-    const DbError error(fromCp1250(QByteArray(mysql_error(mysql_))), code, sql);
+    const DbError error(text::fromCp1250(QByteArray(mysql_error(mysql_))), code, sql);
     // A lost connection is closed here so the next command opens it again.
     if (isConnectionLost(code)) close();
     throw error;
 }
 
 MYSQL* Connection::run(const QString& sql) {
-    if (const QString foreign = charactersOutsideCp1250(sql); !foreign.isEmpty())
-        throw DbError(outsideCp1250Message(foreign) + QStringLiteral(". Nic nebylo zapsáno."), 0, sql);
-    const QByteArray bytes = toCp1250(sql);
+    if (const QString foreign = text::charactersOutsideCp1250(sql); !foreign.isEmpty())
+        throw DbError(text::outsideCp1250Message(foreign) + QStringLiteral(". Nic nebylo zapsáno."), 0, sql);
+    const QByteArray bytes = text::toCp1250(sql);
     ensureOpen();
     const bool mayResend = batchDepth_ == 0 && !inTransaction();
     if (mysql_real_query(mysql_, bytes.constData(), (unsigned long)bytes.size()) != 0) {

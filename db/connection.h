@@ -148,8 +148,6 @@ public:
     explicit SameServer(const Connection& connection)
         : connection_(&connection), changes_(connection.serverChanges()) {}
     void require() const;
-    // The window wrote its scratch tables again, on the current server.
-    void renew() { changes_ = connection_->serverChanges(); }
 
 private:
     const Connection* connection_;

@@ -1,6 +1,6 @@
 #include "db/resultset.h"
 
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "db/dberror.h"
 
 #include <mysql.h>
@@ -60,7 +60,7 @@ ResultSet::ResultSet(st_mysql_res* result) : data_(std::make_shared<Data>()) {
     data_->columns.reserve(fieldCount);
     for (unsigned i = 0; i < fieldCount; ++i) {
         const MYSQL_FIELD& f = fields[i];
-        ColumnInfo info{fromCp1250(f.name, qsizetype(f.name_length)), kindOf(f.type), f.length};
+        ColumnInfo info{text::fromCp1250(f.name, qsizetype(f.name_length)), kindOf(f.type), f.length};
         // Binary text columns are texts too; the server reports widths in bytes of cp1250 = characters.
         data_->columns.push_back(info);
     }
@@ -94,7 +94,7 @@ int ResultSet::requireColumn(const QString& name) const {
 
 QString ResultSet::text(int row, int col) const {
     const char* p = cell(row, col);
-    return p ? fromCp1250(p, qsizetype(cellLength(row, col))) : QString();
+    return p ? text::fromCp1250(p, qsizetype(cellLength(row, col))) : QString();
 }
 
 double ResultSet::number(int row, int col) const {

@@ -5,17 +5,19 @@
 #include "db/scratchtable.h"
 #include "db/sqltext.h"
 #include "invoicing/isdoc.h"
-#include "reporting/previewwindow.h"
-#include "reporting/reportrunner.h"
+#include "reporting/screens/previewwindow.h"
+#include "reporting/screens/reportrunner.h"
+#include "reporting/windows/resultsetdata.h"
 
 #include <QStringList>
 
 namespace dorvik::invoicing {
 namespace {
 
-reporting::DataExport isdocExport() {
+// The invoice's rows as the server gave them (ISDOC reads its columns by name).
+reporting::DataExport isdocExport(const db::ResultSet& invoice) {
     return {QStringLiteral("ExportIsdoc"), QStringLiteral("Export ISDOC…"), QStringLiteral("isdoc"), QStringLiteral("ISDOC (*.isdoc)"),
-            [](const reporting::ReportSource& source, const QString& path) { writeIsdoc(source.data, path); }};
+            [invoice](const reporting::ReportSource&, const QString& path) { writeIsdoc(invoice, path); }};
 }
 
 } // namespace
@@ -57,7 +59,7 @@ void printIssueDocument(db::Connection& db, reporting::ReportRunner& runner, con
     const QString templatePath = issueDocumentTemplate(ico, layout);
     runner.loadTemplate(templatePath);
     runner.setTitle((templatePath.endsWith(QLatin1String("vydv1.fr3")) ? QStringLiteral("Výdejka ") : QStringLiteral("Dodací list ")) + documentNumber);
-    runner.setDataset(rows);
+    runner.setDataset(reporting::reportData(rows));
     runner.show();
     runner.setDataset({});
 }
@@ -72,8 +74,9 @@ void printInvoice(db::Connection& db, reporting::ReportRunner& runner, const QSt
     db.execute(create);
     runner.loadTemplate(QStringLiteral("fr3/fa1.fr3"));
     runner.setTitle(QStringLiteral("Faktura ") + invoiceNumber);
-    runner.addExport(isdocExport());
-    runner.setDataset(db.query(QStringLiteral("select * from ") + table + QStringLiteral("\n order by id;")));
+    const db::ResultSet invoice = db.query(QStringLiteral("select * from ") + table + QStringLiteral("\n order by id;"));
+    runner.addExport(isdocExport(invoice));
+    runner.setDataset(reporting::reportData(invoice));
     runner.show();
     runner.setDataset({});
     db.execute(drop);
@@ -81,7 +84,7 @@ void printInvoice(db::Connection& db, reporting::ReportRunner& runner, const QSt
 
 QString exportInvoiceIsdoc(db::Connection& db, QWidget* parent, const QString& invoiceNumber, const QString& centre) {
     const db::ResultSet data = db.query(invoiceDataStatement(invoiceNumber, centre) + QStringLiteral("\n order by f.id"));
-    const reporting::DataExport format = isdocExport();
+    const reporting::DataExport format = isdocExport(data);
     const QString path = reporting::askExportPath(parent, QStringLiteral("Export ISDOC"), QStringLiteral("Faktura ") + invoiceNumber,
                                                   format.extension, format.filter);
     if (!path.isEmpty()) writeIsdoc(data, path);

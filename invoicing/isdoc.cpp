@@ -261,7 +261,7 @@ private:
             element(QStringLiteral("ID"), slash < 0 ? account : account.left(slash).remove(QLatin1Char(' ')));
             element(QStringLiteral("BankCode"), slash < 0 ? QString() : account.mid(slash + 1).trimmed());
             element(QStringLiteral("Name"), text("BANKA"));
-            element(QStringLiteral("IBAN"), common::czechIban(account).text);
+            element(QStringLiteral("IBAN"), common::czechIban(account).value);
             element(QStringLiteral("BIC"), QString());
             element(QStringLiteral("VariableSymbol"), invoiceNumber);
             if (!text("KS").isEmpty()) element(QStringLiteral("ConstantSymbol"), text("KS"));

@@ -1,7 +1,8 @@
 #include "invoicing/tfvytfakt.h"
 
 #include "common/dateedit.h"
-#include "common/displayformat.h"
+#include "common/sumfield.h"
+#include "text/displayformat.h"
 #include "common/errordisplay.h"
 #include "common/routines.h"
 #include "db/connection.h"
@@ -147,7 +148,7 @@ void TFvytfakt::FormShow() {
     if (header_.rowCount() > 0) DateEdit1->setDate(header_.dateTime(0, QStringLiteral("datum")).date());
     // What the invoice will carry as its total, computed the way the invoice computes it.
     const db::ResultSet lines = connection.query(documentLinesSql(EditCisloDL->text()));
-    EditCelkemDPH->setText(common::formatNumber(totalWithVat(lines, DateEdit1->date().year()), common::MoneyFormat));
+    EditCelkemDPH->setText(text::formatNumber(totalWithVat(lines, DateEdit1->date().year()), text::MoneyFormat));
     DateEdit2->setDate(QDate::currentDate());
     DateEdit2Change(); // the field may have held today's date already
     const db::ResultSet closed = connection.query(closedPeriodSql());

@@ -1,7 +1,8 @@
 #include "issue/linelogic.h"
 
-#include "common/displayformat.h"
 #include "common/routines.h"
+#include "db/resultset.h"
+#include "text/displayformat.h"
 
 #include <cmath>
 #include <limits>
@@ -39,17 +40,17 @@ void Totals::add(int dph, double pcr) {
 
 QString totalText(double value) {
     // At most 12 significant digits, as the fields show them.
-    return common::formatNumber(QString::number(value, 'g', 12).toDouble(), common::MoneyFormat);
+    return text::formatNumber(QString::number(value, 'g', 12).toDouble(), text::MoneyFormat);
 }
 
-QString discountText(double sleva) { return QStringLiteral("Sleva ") + common::generalDecimal(sleva) + QStringLiteral(" %"); }
+QString discountText(double sleva) { return QStringLiteral("Sleva ") + text::generalDecimal(sleva) + QStringLiteral(" %"); }
 
 bool breaksPieceRule(const QString& povaha, double quantity) {
-    return povaha == u'K' && common::generalDecimal(quantity).contains(u',');
+    return povaha == u'K' && text::generalDecimal(quantity).contains(u',');
 }
 
 QString stockMessage(double stock, const QString& unit) {
-    return QStringLiteral("Nelze. Na skladě pouze ") + common::generalDecimal(stock) + u' ' + unit;
+    return QStringLiteral("Nelze. Na skladě pouze ") + text::generalDecimal(stock) + u' ' + unit;
 }
 
 qint32 numberBase(int year, bool internal, const QString& centre) {
@@ -65,5 +66,22 @@ qint32 numberBase(int year, bool internal, const QString& centre) {
 }
 
 bool inClosedPeriod(const QString& closedMonth, const QString& documentMonth) { return closedMonth >= documentMonth; }
+
+QList<std::pair<QString, QVariant>> lineFromItem(const db::ResultSet& item, bool internal, bool copyDescriptions) {
+    const QString povaha = item.text(0, QStringLiteral("POVAHA"));
+    QList<std::pair<QString, QVariant>> line;
+    for (const char* column : {"JKPOV", "NAZEV", "MJ"}) line.append({QLatin1String(column), item.text(0, QLatin1String(column))});
+    if (copyDescriptions)
+        for (const char* column : {"POPIS", "POPIS2"}) line.append({QLatin1String(column), item.text(0, QLatin1String(column))});
+    line.append({QStringLiteral("EAN"), item.text(0, QStringLiteral("EAN"))});
+    const bool atPurchasePrice = internal && povaha != u'P';
+    line.append({QStringLiteral("PC"), item.number(0, atPurchasePrice ? QStringLiteral("NC") : QStringLiteral("PC"))});
+    line.append({QStringLiteral("DPH"), internal ? qint64(0) : item.integer(0, QStringLiteral("DPH"))});
+    line.append({QStringLiteral("POVAHA"), povaha});
+    line.append({QStringLiteral("FOFRCISLO"), item.integer(0, QStringLiteral("FOFRCISLO"))});
+    line.append({QStringLiteral("NC"), item.number(0, QStringLiteral("NC"))});
+    line.append({QStringLiteral("ZUSTATEK"), item.number(0, QStringLiteral("ZUSTATEK"))});
+    return line;
+}
 
 } // namespace dorvik::issue

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
+#include <utility>
+
+namespace dorvik::db {
+class ResultSet;
+}
 
 namespace dorvik::issue {
 
@@ -43,5 +50,11 @@ qint32 numberBase(int year, bool internal, const QString& centre);
 
 // The closed accounting month "yyyymm" covers the document date.
 bool inClosedPeriod(const QString& closedMonth, const QString& documentMonth);
+
+// What an item's row (the first of `item`) gives a new document line, column by column: code,
+// name and unit, the item's own descriptions when the shop copies them, EAN, selling price,
+// VAT rate, kind, fast number, purchase price and stock. An internal slip carries no VAT and
+// sells at the purchase price, except services (kind "P"), which keep their price.
+QList<std::pair<QString, QVariant>> lineFromItem(const db::ResultSet& item, bool internal, bool copyDescriptions);
 
 } // namespace dorvik::issue

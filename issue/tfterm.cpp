@@ -5,6 +5,7 @@
 #include "common/gridview.h"
 #include "db/connection.h"
 #include "issue/issuesql.h"
+#include "text/displayformat.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -22,17 +23,17 @@ TFterm::TFterm(db::Connection& connection, QString costCentre, QWidget* parent)
     listsModel_->setColumns({{QStringLiteral("datum"), QStringLiteral("datum"), 80, {}},
                              {QStringLiteral("cas"), QStringLiteral("čas"), 50, {}},
                              {QStringLiteral("odberatel"), QStringLiteral("odběratel"), 100, {}},
-                             {QStringLiteral("suma"), QStringLiteral("bez DPH"), 100, common::MoneyFormat},
-                             {QStringLiteral("sumasd"), QStringLiteral("celkem"), 100, common::MoneyFormat}});
+                             {QStringLiteral("suma"), QStringLiteral("bez DPH"), 100, text::MoneyFormat},
+                             {QStringLiteral("sumasd"), QStringLiteral("celkem"), 100, text::MoneyFormat}});
     linesModel_ = new common::GridModel(this);
     linesModel_->setColumns({{QStringLiteral("CAS"), QStringLiteral("čas"), 50, {}},
                              {QStringLiteral("JKPOV"), QStringLiteral("JKPOV"), 100, {}},
                              {QStringLiteral("NAZEV"), QStringLiteral("     název"), 220, {}},
                              {QStringLiteral("MNOZ"), QStringLiteral("množství"), 80, QStringLiteral("### ### ##0.####")},
                              {QStringLiteral("MJ"), QStringLiteral("MJ"), 40, {}},
-                             {QStringLiteral("PC"), QStringLiteral("PC"), 80, common::MoneyFormat},
+                             {QStringLiteral("PC"), QStringLiteral("PC"), 80, text::MoneyFormat},
                              {QStringLiteral("DPH"), QStringLiteral("DPH"), 40, {}},
-                             {QStringLiteral("PCSD"), QStringLiteral("PCSD"), 80, common::MoneyFormat}});
+                             {QStringLiteral("PCSD"), QStringLiteral("PCSD"), 80, text::MoneyFormat}});
     suiDBGrid1 = new common::GridView(listsModel_, this);
     suiDBGrid1->setObjectName(QStringLiteral("suiDBGrid1"));
     suiDBGrid1->setAccessibleName(QStringLiteral("Seznamy"));

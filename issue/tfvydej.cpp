@@ -2,7 +2,8 @@
 
 #include "common/databasetext.h"
 #include "common/dateedit.h"
-#include "common/displayformat.h"
+#include "common/sumfield.h"
+#include "text/displayformat.h"
 #include "common/errordisplay.h"
 #include "common/gridmodel.h"
 #include "common/gridview.h"
@@ -53,7 +54,7 @@ QDateTime asDateTime(const QVariant& value) {
     return QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
-QString numberText(const QVariant& value) { return common::generalDecimal(value.toDouble()); }
+QString numberText(const QVariant& value) { return text::generalDecimal(value.toDouble()); }
 
 // Switches a set of hot keys back on when the handler ends, however it ends.
 class KeysBack {
@@ -264,10 +265,10 @@ void TFvydej::build() {
     linesModel_ = new common::GridModel(this);
     linesModel_->setColumns({{QStringLiteral("JKPOV"), QStringLiteral("JKP"), 110, {}},
                              {QStringLiteral("NAZEV"), QStringLiteral("Název"), 260, {}},
-                             {QStringLiteral("MNOZ"), QStringLiteral("Množství"), 80, common::QuantityFormat},
+                             {QStringLiteral("MNOZ"), QStringLiteral("Množství"), 80, text::QuantityFormat},
                              {QStringLiteral("MJ"), QStringLiteral("MJ"), 40, {}},
-                             {QStringLiteral("PC"), QStringLiteral("Cena"), 90, common::MoneyFormat},
-                             {QStringLiteral("PCR"), QStringLiteral("Celkem řádek"), 100, common::MoneyFormat}});
+                             {QStringLiteral("PC"), QStringLiteral("Cena"), 90, text::MoneyFormat},
+                             {QStringLiteral("PCR"), QStringLiteral("Celkem řádek"), 100, text::MoneyFormat}});
     DBGrid1 = new common::GridView(linesModel_, this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->applyColumnWidths();
@@ -703,26 +704,9 @@ void TFvydej::Edit1Exit(QWidget* next) {
         refuseEntry(QStringLiteral("Položka není na skladě"));
         return;
     }
-    for (const char* column : {"JKPOV", "NAZEV", "MJ"})
-        lines_.setValue(QLatin1String(column), item.text(0, QLatin1String(column)));
-    if (context_.ownIco != NoOwnDescriptions)
-        for (const char* column : {"POPIS", "POPIS2"})
-            lines_.setValue(QLatin1String(column), item.text(0, QLatin1String(column)));
-    lines_.setValue(QStringLiteral("EAN"), item.text(0, QStringLiteral("EAN")));
-    lines_.setValue(QStringLiteral("PC"), item.number(0, QStringLiteral("PC")));
-    lines_.setValue(QStringLiteral("DPH"), item.integer(0, QStringLiteral("DPH")));
-    lines_.setValue(QStringLiteral("POVAHA"), povaha);
-    lines_.setValue(QStringLiteral("FOFRCISLO"), item.integer(0, QStringLiteral("FOFRCISLO")));
-    lines_.setValue(QStringLiteral("NC"), item.number(0, QStringLiteral("NC")));
-    lines_.setValue(QStringLiteral("ZUSTATEK"), item.number(0, QStringLiteral("ZUSTATEK")));
-    if (internal_) {
-        DBEdit5->setReadOnly(true);
-        lines_.setValue(QStringLiteral("DPH"), 0);
-        if (povaha != u'P')
-            lines_.setValue(QStringLiteral("PC"), item.number(0, QStringLiteral("NC")));
-        else
-            DBEdit5->setReadOnly(false);
-    }
+    for (const auto& [column, value] : lineFromItem(item, internal_, context_.ownIco != NoOwnDescriptions)) lines_.setValue(column, value);
+    // On an internal slip only a service's price is typed.
+    if (internal_) DBEdit5->setReadOnly(povaha != u'P');
     if (entry.quantity > 0) lines_.setValue(QStringLiteral("MNOZ"), common::roundTo(4, entry.quantity));
     suiButton3->setVisible(povaha == u'P');
     showLine();
@@ -753,8 +737,8 @@ bool TFvydej::DBEdit4Exit(QWidget* next) {
     const double price = *typedPrice;
     lines_.setValue(QStringLiteral("MNOZ"), quantity);
     lines_.setValue(QStringLiteral("PC"), price);
-    DBEdit4->setText(common::generalDecimal(quantity));
-    DBEdit5->setText(common::generalDecimal(price));
+    DBEdit4->setText(text::generalDecimal(quantity));
+    DBEdit5->setText(text::generalDecimal(price));
     if (next == Button3 || next == Button10) return true;
     const QString povaha = lineText(QStringLiteral("POVAHA"));
     if (breaksPieceRule(povaha, quantity)) {

@@ -1,7 +1,17 @@
 #pragma once
 
+#include "text/outcome.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+namespace dorvik::db {
+class Connection;
+class ResultSet;
+class SameServer;
+} // namespace dorvik::db
 
 namespace dorvik::masterdata {
 
@@ -31,5 +41,26 @@ QString insertStatement(const CopyEditTable& t, const QString& workstation);
 // Card numbers: "209" + the id filled with zeros to five digits. Only ids up to 99999 have one.
 inline constexpr qint64 HighestNumberedCard = 99999;
 QString cardNumberStatement(qint64 id);
+
+// What "Zapsat" writes: the workstation's scratch copy in place of the master row `id`.
+struct CopyWrite {
+    qint64 id = 0;                        // 0: a new row, which gets its id from the server
+    QByteArray copiedRow;                 // the stored row as "Opravit" copied it; empty: not checked
+    const db::SameServer* server = nullptr; // where the scratch copy was made; null: not checked
+    // Inside the transaction once the row is in, with the scratch row and the row's id; a
+    // refusal (in words for the user) rolls the write back.
+    std::function<QString(const db::ResultSet& scratchRow, qint64 id)> afterInsert;
+};
+
+// Deletes the master row and inserts the scratch copy in one transaction; the id written, or
+// the refusal of afterInsert with nothing written. Raises db::DbError, nothing written, when
+// the scratch copy was made on another server, when the stored row changed or went since it was
+// copied, or when the scratch row is gone. A write the server turns back as a conflict with
+// another workstation's is made again, over the other's.
+text::Outcome<qint64> writeCopy(db::Connection& db, const CopyEditTable& t, const QString& workstation, const CopyWrite& write);
+
+// A new card's number once the card has its id, unless the card came with one; the refusal
+// when the id is beyond what a card number holds.
+QString numberCard(db::Connection& db, const db::ResultSet& scratchRow, qint64 id);
 
 } // namespace dorvik::masterdata

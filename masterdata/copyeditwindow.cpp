@@ -2,15 +2,13 @@
 
 #include "common/databasetext.h"
 #include "common/dateedit.h"
-#include "common/displayformat.h"
+#include "text/displayformat.h"
 #include "common/errordisplay.h"
 #include "common/gridview.h"
 #include "common/progresswindow.h"
 #include "common/routines.h"
-#include "db/conflict.h"
 #include "db/dberror.h"
 #include "db/savecheck.h"
-#include "db/transaction.h"
 #include "pickers/tfnabadres.h"
 
 #include <QComboBox>
@@ -294,7 +292,7 @@ void CopyEditWindow::showScratch() {
         const QVariant value = scratch_.value(f.column);
         switch (f.kind) {
         case Kind::Text: static_cast<QLineEdit*>(f.widget)->setText(value.toString()); break;
-        case Kind::Number: static_cast<QLineEdit*>(f.widget)->setText(common::generalDecimal(value.toDouble())); break;
+        case Kind::Number: static_cast<QLineEdit*>(f.widget)->setText(text::generalDecimal(value.toDouble())); break;
         case Kind::Date: {
             const QDateTime when = asDateTime(value);
             if (when.isValid()) static_cast<QDateEdit*>(f.widget)->setDate(when.date());
@@ -334,7 +332,7 @@ void CopyEditWindow::storeNumbers() {
             scratch_.setValue(f.column, common::parseNumber(static_cast<QLineEdit*>(f.widget)->text()));
 }
 
-bool CopyEditWindow::afterInsert(const db::ResultSet&, qint64) { return true; }
+QString CopyEditWindow::afterInsert(const db::ResultSet&, qint64) { return {}; }
 
 void CopyEditWindow::Button4Click() {
     if (!editing()) return;
@@ -351,34 +349,15 @@ void CopyEditWindow::Button4Click() {
     // Until the master row is written the edit stays open, whatever stops the write.
     scratch_.edit(0);
     typedNumbers_.clear();
-    const qint64 id = scratch_.rows().integer(0, QStringLiteral("id"));
-    qint64 written = id;
-    bool stored = false;
-    // Two workstations writing the row at once: the one the server turns back writes it again,
-    // over the other's, as it would have one after the other.
-    db::retryConflicts([&] {
-        db::Transaction transaction(connection_);
-        // The scratch copy is on the server it was made on: elsewhere the row would be deleted
-        // and nothing written back.
-        if (server_) server_->require();
-        // Written over a row another workstation changed or deleted since, the copy would undo
-        // that work without a word.
-        if (id != 0 && !copiedRow_.isEmpty())
-            db::requireUnchanged(connection_, {storedRowSelect(setup_.table, id)}, copiedRow_,
-                                 QStringLiteral("Záznam mezitím změnila nebo smazala jiná stanice. Nic nebylo zapsáno; "
-                                                "stiskněte „Zpět“ a opravte záznam znovu."));
-        connection_.execute(deleteStatement(setup_.table, id));
-        connection_.execute(insertStatement(setup_.table, workstation_));
-        if (connection_.affectedRows() != 1)
-            throw db::DbError(QStringLiteral("Rozpracovaný záznam na serveru chybí. Nic nebylo zapsáno."), 0, scratch_.table());
-        if (id == 0) written = qint64(connection_.lastInsertId());
-        if (!afterInsert(scratch_.rows(), written)) return;
-        transaction.commit();
-        stored = true;
-    });
-    if (!stored) return;
+    CopyWrite write{scratch_.rows().integer(0, QStringLiteral("id")), copiedRow_, server_ ? &*server_ : nullptr,
+                    [this](const db::ResultSet& row, qint64 id) { return afterInsert(row, id); }};
+    const text::Outcome<qint64> written = writeCopy(connection_, setup_.table, workstation_, write);
+    if (!written.ok()) {
+        messages_.show(written.problem, common::MessageIcon::Stop);
+        return;
+    }
     closePanel();
-    loadList(written);
+    loadList(written.value);
 }
 
 void CopyEditWindow::Button5Click() { closePanel(); }

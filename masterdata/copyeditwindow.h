@@ -95,8 +95,8 @@ protected:
     QVariant scratchValue(const QString& column) const;
 
     // Runs inside the write's transaction after the insert, with the row as stored in the
-    // scratch table and the id the row has now; false refuses the write (rolled back).
-    virtual bool afterInsert(const db::ResultSet& scratchRow, qint64 id);
+    // scratch table and the id the row has now; a refusal, shown to the user, rolls it back.
+    virtual QString afterInsert(const db::ResultSet& scratchRow, qint64 id);
 
     void done(int result) override;
     void showEvent(QShowEvent* event) override;

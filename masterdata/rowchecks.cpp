@@ -1,6 +1,7 @@
 #include "masterdata/rowchecks.h"
 
 #include "common/routines.h"
+#include "text/displayformat.h"
 
 namespace dorvik::masterdata {
 
@@ -22,7 +23,7 @@ RowRefusal checkIco(const QString& ico) {
 
 RowRefusal checkDiscount(double percent) {
     if (percent >= 0 && percent <= 100) return {};
-    return {QStringLiteral("SLEVA"), QStringLiteral("Sleva %1 % není možná: sleva je od 0 do 100 %.").arg(common::generalDecimal(percent))};
+    return {QStringLiteral("SLEVA"), QStringLiteral("Sleva %1 % není možná: sleva je od 0 do 100 %.").arg(text::generalDecimal(percent))};
 }
 
 RowRefusal checkOrderNumber(const QString& order) {

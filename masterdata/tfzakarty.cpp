@@ -1,6 +1,7 @@
 #include "masterdata/tfzakarty.h"
 
 #include "common/errordisplay.h"
+#include "reporting/windows/resultsetdata.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -52,19 +53,7 @@ TFzakarty::TFzakarty(db::Connection& connection, const QString& workstation, pic
     resize(880, 560);
 }
 
-bool TFzakarty::afterInsert(const db::ResultSet& scratchRow, qint64 id) {
-    if (!scratchRow.text(0, QStringLiteral("CISLOKARTY")).isEmpty()) return true;
-    // Five digits hold the id; beyond them a number would be cut into another card's.
-    if (id > HighestNumberedCard) {
-        messages_.show(QStringLiteral("Kartu nelze zapsat: číslo karty pojme id nejvýše %1, tato karta má id %2.")
-                           .arg(HighestNumberedCard)
-                           .arg(id),
-                       common::MessageIcon::Stop);
-        return false;
-    }
-    connection_.execute(cardNumberStatement(id));
-    return true;
-}
+QString TFzakarty::afterInsert(const db::ResultSet& scratchRow, qint64 id) { return numberCard(connection_, scratchRow, id); }
 
 RowRefusal TFzakarty::beforeWrite() {
     if (RowRefusal r = checkDiscount(scratchValue(QStringLiteral("SLEVA")).toDouble()); r.refused()) return r;
@@ -73,10 +62,10 @@ RowRefusal TFzakarty::beforeWrite() {
 
 void TFzakarty::suiButton1Click() {
     if (currentRow() < 0) return;
-    report_.setDataset(connection_.query(QStringLiteral(" select * from zakarty\n where id = ") + QString::number(currentId())));
+    report_.setDataset(reporting::reportData(connection_.query(QStringLiteral(" select * from zakarty\n where id = ") + QString::number(currentId()))));
     report_.loadTemplate(QStringLiteral("fr3/zka1.fr3"));
     report_.show();
-    report_.setDataset(db::ResultSet());
+    report_.setDataset({});
 }
 
 } // namespace dorvik::masterdata

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "masterdata/copyeditwindow.h"
-#include "reporting/reportrunner.h"
+#include "reporting/screens/reportrunner.h"
 
 namespace dorvik::masterdata {
 
@@ -17,7 +17,7 @@ public:
     reporting::ReportRunner& report() { return report_; }
 
 protected:
-    bool afterInsert(const db::ResultSet& scratchRow, qint64 id) override;
+    QString afterInsert(const db::ResultSet& scratchRow, qint64 id) override;
     RowRefusal beforeWrite() override;
 
 private:

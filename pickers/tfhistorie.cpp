@@ -1,13 +1,15 @@
 #include "pickers/tfhistorie.h"
 
 #include "common/dateedit.h"
-#include "common/displayformat.h"
+#include "common/sumfield.h"
+#include "text/displayformat.h"
 #include "common/errordisplay.h"
 #include "common/gridview.h"
 #include "common/progresswindow.h"
 #include "common/routines.h"
 #include "common/tracefile.h"
-#include "reporting/reportrunner.h"
+#include "reporting/screens/reportrunner.h"
+#include "reporting/windows/resultsetdata.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -29,7 +31,7 @@ QList<common::GridColumn> historyColumns() {
         {QStringLiteral("TYP"), QStringLiteral("TYP"), 36, {}},
         {QStringLiteral("DATUM"), QStringLiteral("Datum"), 80, {}},
         {QStringLiteral("MNOZ"), QStringLiteral("Množství"), 80, {}},
-        {QStringLiteral("NC"), QStringLiteral("NC"), 80, common::MoneyFormat},
+        {QStringLiteral("NC"), QStringLiteral("NC"), 80, text::MoneyFormat},
         {QStringLiteral("NAZEVPODNI"), QStringLiteral("      Podnik"), 240, {}},
     };
 }
@@ -142,7 +144,7 @@ void TFhistorie::FormShow() {
     for (int r = 0; r < totals.rowCount(); ++r) {
         const QString type = totals.text(r, QStringLiteral("typ"));
         QLabel* label = type == u'P' ? Label3 : type == u'V' ? Label4 : type == u'U' ? Label5 : nullptr;
-        if (label) label->setText(common::generalDecimal(totals.number(r, QStringLiteral("summa"))));
+        if (label) label->setText(text::generalDecimal(totals.number(r, QStringLiteral("summa"))));
     }
 
     for (QCheckBox* box : {checkReceipts_, checkIssues_, checkSales_}) box->setChecked(true);
@@ -174,7 +176,7 @@ void TFhistorie::UdelejSQL() {
 void TFhistorie::suiButton1Click() {
     reporting::ReportRunner report(this);
     report.loadTemplate(QStringLiteral("fr3/his1.fr3"));
-    report.setDataset(model_->result());
+    report.setDataset(reporting::reportData(model_->result()));
     report.setVariable(QStringLiteral("tex1"), item_);
     report.setVariable(QStringLiteral("tex2"), itemName_);
     report.show();

@@ -19,7 +19,6 @@ public:
     void setQuery(const QString& sql);
     const QString& query() const { return query_; }
     void closeList();
-    bool isLoaded() const { return loaded_; }
 
     void F3Press();
 

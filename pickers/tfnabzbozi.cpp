@@ -1,6 +1,6 @@
 #include "pickers/tfnabzbozi.h"
 
-#include "common/displayformat.h"
+#include "text/displayformat.h"
 #include "common/errordisplay.h"
 #include "common/gridview.h"
 #include "common/progresswindow.h"
@@ -22,8 +22,8 @@ QList<common::GridColumn> goodsColumns() {
         {QStringLiteral("JKPOV"), QStringLiteral("JKP"), 100, {}},
         {QStringLiteral("NAZEV"), QStringLiteral("Název"), 280, {}},
         {QStringLiteral("MJ"), QStringLiteral("MJ"), 36, {}},
-        {QStringLiteral("PCSD"), QStringLiteral("Prodejní cena"), 90, common::MoneyFormat},
-        {QStringLiteral("PNC"), QStringLiteral("Nákup.cena"), PurchasePriceWidth, common::MoneyFormat},
+        {QStringLiteral("PCSD"), QStringLiteral("Prodejní cena"), 90, text::MoneyFormat},
+        {QStringLiteral("PNC"), QStringLiteral("Nákup.cena"), PurchasePriceWidth, text::MoneyFormat},
         {QStringLiteral("STAV"), QStringLiteral("Stav"), 80, {}},
     };
 }

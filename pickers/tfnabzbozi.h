@@ -24,7 +24,6 @@ public:
     void setQuery(const QString& sql);
     const QString& query() const { return query_; }
     void closeList();
-    bool isLoaded() const { return loaded_; }
     // Handed on to the item history.
     void setWorkstation(const QString& workstation) { workstation_ = workstation; }
     // Recalculate the stock at every opening before the user chooses.

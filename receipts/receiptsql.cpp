@@ -2,6 +2,7 @@
 
 #include "common/routines.h"
 #include "db/sqltext.h"
+#include "text/displayformat.h"
 
 #include <QStringList>
 
@@ -15,7 +16,7 @@ QString writeOffSelection(const QString& centre) {
 }
 
 QString writeOffQuantity(double quantity) {
-    return common::generalDecimal(quantity).replace(QLatin1Char(','), QLatin1Char('.'));
+    return text::generalDecimal(quantity).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
 QString writeOffCall(const QString& centre, const QString& code, double quantity, qint64 id) {

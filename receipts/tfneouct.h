@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/prompter.h"
-#include "reporting/reportwindow.h"
+#include "reporting/windows/reportwindow.h"
 
 class QCheckBox;
 

@@ -2,7 +2,7 @@
 
 #include "common/prompter.h"
 #include "receipts/revenuesql.h"
-#include "reporting/reportwindow.h"
+#include "reporting/windows/reportwindow.h"
 
 class QButtonGroup;
 class QGroupBox;

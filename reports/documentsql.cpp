@@ -2,7 +2,7 @@
 
 #include "common/routines.h"
 #include "db/sqltext.h"
-#include "reporting/reportstep.h"
+#include "reporting/windows/reportstep.h"
 
 #include <QStringList>
 

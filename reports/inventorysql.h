@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/reportstep.h"
+#include "reporting/windows/reportstep.h"
 
 #include <QList>
 #include <QString>

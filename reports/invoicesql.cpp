@@ -3,7 +3,7 @@
 #include "common/routines.h"
 #include "db/scratchtable.h"
 #include "db/sqltext.h"
-#include "reporting/reportstep.h"
+#include "reporting/windows/reportstep.h"
 
 #include <QDateTime>
 

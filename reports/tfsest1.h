@@ -1,9 +1,9 @@
 #pragma once
 
-#include <optional>
-
-#include "reporting/reportwindow.h"
+#include "reporting/windows/reportwindow.h"
 #include "reports/warehousesql.h"
+
+#include <optional>
 
 class QLineEdit;
 class QRadioButton;

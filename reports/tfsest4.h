@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/reportwindow.h"
+#include "reporting/windows/reportwindow.h"
 #include "reports/invoicesql.h"
 
 class QButtonGroup;

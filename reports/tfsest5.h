@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "reporting/reportwindow.h"
+#include "reporting/windows/reportwindow.h"
 #include "reports/inventorysql.h"
 
 class QButtonGroup;

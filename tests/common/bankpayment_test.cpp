@@ -31,10 +31,10 @@ TEST(CzechIban, KnownAccountsWithAndWithoutPrefix) {
         {" 35 - 1234567899 / 2010 ", "CZ3320100000351234567899"}, // spaces as people type them
     };
     for (const auto& c : cases) {
-        const PaymentText r = czechIban(c.account);
-        EXPECT_TRUE(r.ok()) << c.account << ": " << r.error.toStdString();
-        EXPECT_EQ(r.text, c.iban) << c.account;
-        EXPECT_EQ(ibanRemainder(r.text), 1) << c.account;
+        const auto r = czechIban(c.account);
+        EXPECT_TRUE(r.ok()) << c.account << ": " << r.problem.toStdString();
+        EXPECT_EQ(r.value, c.iban) << c.account;
+        EXPECT_EQ(ibanRemainder(r.value), 1) << c.account;
     }
 }
 
@@ -54,17 +54,17 @@ TEST(CzechIban, AccountsThatAreNoIbanAreRefusedWithTheReason) {
         {"00/0800", "modulo 11"},               // no number at all
     };
     for (const auto& c : cases) {
-        const PaymentText r = czechIban(c.account);
+        const auto r = czechIban(c.account);
         EXPECT_FALSE(r.ok()) << c.account;
-        EXPECT_TRUE(r.text.isEmpty()) << c.account;
-        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.reason))) << c.account << ": " << r.error.toStdString();
+        EXPECT_TRUE(r.value.isEmpty()) << c.account;
+        EXPECT_TRUE(r.problem.contains(QString::fromUtf8(c.reason))) << c.account << ": " << r.problem.toStdString();
     }
 }
 
 TEST(ShortPaymentDescriptor, DemoInvoiceFieldByField) {
-    const PaymentText code = invoicePaymentCode("107-4812650218/0100", 1235, "6261001", "0308");
-    ASSERT_TRUE(code.ok()) << code.error.toStdString();
-    EXPECT_EQ(code.text.split('*'),
+    const auto code = invoicePaymentCode("107-4812650218/0100", 1235, "6261001", "0308");
+    ASSERT_TRUE(code.ok()) << code.problem.toStdString();
+    EXPECT_EQ(code.value.split('*'),
               QStringList({"SPD", "1.0", "ACC:CZ7001000001074812650218", "AM:1235.00", "CC:CZK", "X-VS:6261001",
                            "X-KS:0308", "MSG:Faktura 6261001"}));
 }
@@ -88,8 +88,8 @@ TEST(ShortPaymentDescriptor, AmountsAndEscaping) {
 
 TEST(ShortPaymentDescriptor, InvoiceThatCannotBePaidByCodeSaysWhy) {
     const QString account = "19-2000145399/0800";
-    EXPECT_FALSE(invoicePaymentCode(account, 1235, "6261001", "").text.contains("X-KS")) << "no constant symbol";
-    EXPECT_FALSE(invoicePaymentCode(account, 1235, "6261001", "0000").text.contains("X-KS")) << "a zero one is none";
+    EXPECT_FALSE(invoicePaymentCode(account, 1235, "6261001", "").value.contains("X-KS")) << "no constant symbol";
+    EXPECT_FALSE(invoicePaymentCode(account, 1235, "6261001", "0000").value.contains("X-KS")) << "a zero one is none";
     const struct {
         const char* account;
         double amount;
@@ -105,9 +105,9 @@ TEST(ShortPaymentDescriptor, InvoiceThatCannotBePaidByCodeSaysWhy) {
         {"19-2000145399/0800", 1235, "6261001", "03A8", "konstantní symbol"},
     };
     for (const auto& r : refused) {
-        const PaymentText code = invoicePaymentCode(r.account, r.amount, r.number, r.ks);
-        EXPECT_TRUE(code.text.isEmpty()) << r.reason;
-        EXPECT_TRUE(code.error.contains(QString::fromUtf8(r.reason))) << code.error.toStdString();
+        const auto code = invoicePaymentCode(r.account, r.amount, r.number, r.ks);
+        EXPECT_TRUE(code.value.isEmpty()) << r.reason;
+        EXPECT_TRUE(code.problem.contains(QString::fromUtf8(r.reason))) << code.problem.toStdString();
     }
 }
 

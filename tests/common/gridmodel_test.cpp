@@ -1,4 +1,4 @@
-#include "common/displayformat.h"
+#include "text/displayformat.h"
 #include "common/gridmodel.h"
 #include "db/dberror.h"
 #include "support/dbfixture.h"
@@ -55,17 +55,17 @@ TEST(DisplayFormat, FormatsNumbersAsTheListsShowThem) {
         {"", 1e20, "1E20"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(common::formatNumber(c.value, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.shown))
+        EXPECT_EQ(text::formatNumber(c.value, QString::fromUtf8(c.pattern)), QString::fromUtf8(c.shown))
             << c.pattern << " of " << c.value;
 }
 
 TEST(DisplayFormat, DatesInTheCzechShortForm) {
-    EXPECT_EQ(common::formatDate(QDate(2013, 9, 1)), "01.09.2013");
-    EXPECT_EQ(common::formatDateTime(QDateTime(QDate(2013, 9, 1), QTime(0, 0))), "01.09.2013");
-    EXPECT_EQ(common::formatDateTime(QDateTime(QDate(2013, 9, 1), QTime(8, 5, 3))), "01.09.2013 08:05:03");
-    EXPECT_EQ(common::formatDateTime(QDateTime(QDate(2013, 9, 1), QTime(0, 0, 1))), "01.09.2013 00:00:01");
-    EXPECT_EQ(common::formatDate(QDate()), "");
-    EXPECT_EQ(common::formatDateTime(QDateTime()), "");
+    EXPECT_EQ(text::formatDate(QDate(2013, 9, 1)), "01.09.2013");
+    EXPECT_EQ(text::formatDateTime(QDateTime(QDate(2013, 9, 1), QTime(0, 0))), "01.09.2013");
+    EXPECT_EQ(text::formatDateTime(QDateTime(QDate(2013, 9, 1), QTime(8, 5, 3))), "01.09.2013 08:05:03");
+    EXPECT_EQ(text::formatDateTime(QDateTime(QDate(2013, 9, 1), QTime(0, 0, 1))), "01.09.2013 00:00:01");
+    EXPECT_EQ(text::formatDate(QDate()), "");
+    EXPECT_EQ(text::formatDateTime(QDateTime()), "");
 }
 
 // Six rows whose values sort differently as numbers, as texts and as dates, with ties.
@@ -105,8 +105,8 @@ TEST_F(GridModelTest, ShowsCellsThroughTheColumnsFormats) {
     exec("UPDATE tmp99grid SET nazev = 'Žluťoučký kůň' WHERE id = 2");
     GridModel model;
     model.setColumns({{"nazev", "Název", 120, {}},
-                      {"MNOZ", "Množství", 80, common::QuantityFormat},
-                      {"cena", "Cena", 80, common::MoneyFormat},
+                      {"MNOZ", "Množství", 80, text::QuantityFormat},
+                      {"cena", "Cena", 80, text::MoneyFormat},
                       {"n", {}, 40, {}},
                       {"kdy", "Kdy", 100, {}},
                       {"datum", "Datum", 80, {}}});

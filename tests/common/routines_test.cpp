@@ -1,6 +1,7 @@
 #include "common/dailymarker.h"
 #include "common/filetime.h"
 #include "common/routines.h"
+#include "text/displayformat.h"
 #include "common/tracefile.h"
 #include "support/files.h"
 
@@ -123,7 +124,7 @@ TEST(TextRoutines, Replacing) {
     EXPECT_EQ(replaceChar("a-b", u'-', "--"), "a--b");
     EXPECT_EQ(replaceIgnoringCase("x DORVIK.exe y Dorvik.EXE", "dorvik.exe", "|"), "x | y |");
     EXPECT_EQ(replaceIgnoringCase("abc", "", "|"), "abc");
-    EXPECT_EQ(upperCase(QString::fromUtf8("žluťoučký kůň")), QString::fromUtf8("ŽLUŤOUČKÝ KŮŇ"));
+    EXPECT_EQ(text::upperCase(QString::fromUtf8("žluťoučký kůň")), QString::fromUtf8("ŽLUŤOUČKÝ KŮŇ"));
 
     // The published timestamp as the version check takes it out of the version file's line.
     QString line = replaceIgnoringCase("DORVIK.EXE 2015-02-14 10:22:36.000", "dorvik.exe", "|");
@@ -152,7 +153,7 @@ TEST(GeneralDecimal, ShortestTextWithDecimalComma) {
         {1.5e-7, "1,5E-7"},
         {0, "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(generalDecimal(c.in), QString::fromUtf8(c.out)) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(text::generalDecimal(c.in), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(ParseNumber, DecimalCommaOrPointEmptyIsZeroAndNothingElse) {

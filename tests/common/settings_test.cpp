@@ -1,7 +1,7 @@
 #include "common/formstorage.h"
 #include "common/inifile.h"
 #include "common/startupsettings.h"
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "support/files.h"
 
 #include <QDir>
@@ -134,14 +134,14 @@ TEST_F(StartupSettingsTest, FurtherServersAreTriedAfterTheFirstWithItsPortUnless
 TEST_F(StartupSettingsTest, Cp1250AndUtf8Files) {
     const QString user = QString::fromUtf8("Šťastný");
     const QByteArray utf8 = QString::fromUtf8("[LogON]\r\nUser=Šťastný\r\nStredisko=Plzeň\r\n").toUtf8();
-    const QByteArray cp1250 = db::toCp1250(QString::fromUtf8(utf8));
+    const QByteArray cp1250 = text::toCp1250(QString::fromUtf8(utf8));
     for (const QByteArray& bytes : {cp1250, utf8, QByteArray("\xEF\xBB\xBF") + utf8}) {
         const StartupSettings s = readStartupSettings(ini(bytes));
         EXPECT_EQ(s.user, user) << bytes.toHex().constData();
         EXPECT_EQ(s.costCentre, QString::fromUtf8("Plzeň")) << bytes.toHex().constData();
     }
     // Its last byte (Č) opens a UTF-8 sequence, so the end alone must not pass for UTF-8.
-    EXPECT_EQ(readStartupSettings(ini(db::toCp1250(QString::fromUtf8("[LogON]\nUser=Č")))).user, QString::fromUtf8("Č"));
+    EXPECT_EQ(readStartupSettings(ini(text::toCp1250(QString::fromUtf8("[LogON]\nUser=Č")))).user, QString::fromUtf8("Č"));
 }
 
 using IniFileTest = IniTest;
@@ -168,11 +168,11 @@ TEST_F(IniFileTest, ReadsTheFirstSectionAndKeyAndIgnoresOtherLines) {
 }
 
 TEST_F(IniFileTest, WritingKeepsTheOtherLinesEncodingAndLineBreaks) {
-    IniFile f(ini(db::toCp1250(QString::fromUtf8("; Poznámka\r\n[Dnes]\r\nDatum=20150305\r\nJiný=ž\r\n\r\n[Další]\r\nX=1\r\n"))));
+    IniFile f(ini(text::toCp1250(QString::fromUtf8("; Poznámka\r\n[Dnes]\r\nDatum=20150305\r\nJiný=ž\r\n\r\n[Další]\r\nX=1\r\n"))));
     ASSERT_TRUE(f.writeString("dnes", "datum", "20150306"));
     ASSERT_TRUE(f.writeString("Dnes", "Nový", QString::fromUtf8("č")));
     ASSERT_TRUE(f.writeString("Třetí", "Y", "2"));
-    EXPECT_EQ(readAll(path_), db::toCp1250(QString::fromUtf8("; Poznámka\r\n[Dnes]\r\ndatum=20150306\r\nJiný=ž\r\nNový=č\r\n\r\n"
+    EXPECT_EQ(readAll(path_), text::toCp1250(QString::fromUtf8("; Poznámka\r\n[Dnes]\r\ndatum=20150306\r\nJiný=ž\r\nNový=č\r\n\r\n"
                                                                "[Další]\r\nX=1\r\n[Třetí]\r\nY=2\r\n")));
     EXPECT_EQ(f.readString("DNES", "DATUM", "-"), "20150306");
 

@@ -1,5 +1,5 @@
 #include "db/conflict.h"
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "db/dberror.h"
 #include "db/scratchtable.h"
 #include "db/scriptrunner.h"
@@ -45,12 +45,12 @@ TEST(SqlText, SessionModeDropsWhatTheStatementsCannotLiveWith) {
 
 TEST(Cp1250, CzechLettersMapToTheirBytes) {
     const QString czech = QString::fromUtf8("Příliš žluťoučký kůň úpěl ďábelské ódy ŠČŘŽÝÁÍÉĚŮŤĎŇ");
-    const QByteArray bytes = db::toCp1250(czech);
+    const QByteArray bytes = text::toCp1250(czech);
     EXPECT_EQ(bytes.size(), czech.size());
-    EXPECT_EQ(static_cast<unsigned char>(db::toCp1250(QString::fromUtf8("ě"))[0]), 236);
-    EXPECT_EQ(static_cast<unsigned char>(db::toCp1250(QString::fromUtf8("š"))[0]), 154);
-    EXPECT_EQ(db::fromCp1250(bytes), czech);
-    EXPECT_EQ(db::toCp1250(QString::fromUtf8("€ 日")), QByteArray("\x80 ?"));
+    EXPECT_EQ(static_cast<unsigned char>(text::toCp1250(QString::fromUtf8("ě"))[0]), 236);
+    EXPECT_EQ(static_cast<unsigned char>(text::toCp1250(QString::fromUtf8("š"))[0]), 154);
+    EXPECT_EQ(text::fromCp1250(bytes), czech);
+    EXPECT_EQ(text::toCp1250(QString::fromUtf8("€ 日")), QByteArray("\x80 ?"));
 }
 
 TEST_F(ConnectionTest, HostileTextsRoundTripByteForByte) {

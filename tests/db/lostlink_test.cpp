@@ -1,4 +1,4 @@
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "db/dberror.h"
 #include "db/savecheck.h"
 #include "db/scriptrunner.h"
@@ -41,9 +41,9 @@ protected:
 };
 
 TEST(Cp1250, CharactersOutsideItAreNamedOnce) {
-    EXPECT_EQ(db::charactersOutsideCp1250(QString::fromUtf8("Žluťoučký kůň €")), "");
-    EXPECT_EQ(db::charactersOutsideCp1250(QString::fromUtf8("a日b日 Дом 😀")), QString::fromUtf8("日Дом😀"));
-    EXPECT_EQ(db::outsideCp1250Message(QString::fromUtf8("日😀")),
+    EXPECT_EQ(text::charactersOutsideCp1250(QString::fromUtf8("Žluťoučký kůň €")), "");
+    EXPECT_EQ(text::charactersOutsideCp1250(QString::fromUtf8("a日b日 Дом 😀")), QString::fromUtf8("日Дом😀"));
+    EXPECT_EQ(text::outsideCp1250Message(QString::fromUtf8("日😀")),
               QString::fromUtf8("Text obsahuje znaky, které databáze neumí uložit (znaková sada cp1250): 日 😀"));
 }
 

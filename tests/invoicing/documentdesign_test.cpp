@@ -1,7 +1,7 @@
 #include "invoicing/documentprint.h"
 
-#include "reporting/designerwindow.h"
-#include "reporting/reportrunner.h"
+#include "reporting/screens/designerwindow.h"
+#include "reporting/screens/reportrunner.h"
 #include "support/dbfixture.h"
 
 #include <QApplication>

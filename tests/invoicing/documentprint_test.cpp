@@ -3,9 +3,10 @@
 #include "common/installation.h"
 #include "db/resultset.h"
 #include "invoicing/isdoc.h"
-#include "reporting/previewwindow.h"
-#include "reporting/reportrunner.h"
-#include "reporting/spreadsheetexport.h"
+#include "invoicing/paymentfunction.h"
+#include "reporting/screens/previewwindow.h"
+#include "reporting/screens/reportrunner.h"
+#include "reporting/screens/spreadsheetexport.h"
 #include "support/dbfixture.h"
 #include "support/files.h"
 #include "support/savedialog.h"
@@ -30,6 +31,7 @@ class DocumentPrint : public test::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        registerPaymentFunction();
         previousDir = QDir::currentPath();
         QDir::setCurrent(dir.path());
         resetTables({"dl", "dlrad", "strediska", "fakt"});
@@ -128,7 +130,7 @@ TEST_F(DocumentPrint, DocumentsWithoutLinesOrWithoutNumber) {
 
 TEST_F(DocumentPrint, DesignerSwitchIsCaseSensitive) {
     QStringList designed;
-    reporting::ReportRunner::installDesigner([&](const QString& path, reporting::Template&, const db::ResultSet&, QWidget*) { designed << path; });
+    reporting::ReportRunner::installDesigner([&](const QString& path, reporting::Template&, const std::shared_ptr<const reporting::DataSource>&, QWidget*) { designed << path; });
     printed([&](reporting::ReportRunner& r) { printIssueDocument(db(), r, "11000123", 1); }, {"dorvik", "/es"});
     EXPECT_EQ(previews, 1);
     EXPECT_TRUE(designed.isEmpty());

@@ -1,4 +1,5 @@
 #include "issue/linelogic.h"
+#include "support/dbfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,33 @@ TEST(LineLogic, NumberBase) {
     EXPECT_TRUE(inClosedPeriod("202403", "202403"));
     EXPECT_FALSE(inClosedPeriod("202403", "202404"));
     EXPECT_FALSE(inClosedPeriod("", "202401"));
+}
+
+class ItemLine : public dorvik::test::DbTest {};
+
+TEST_F(ItemLine, InternalSlipsSellAtPurchasePriceWithoutVatAndDescriptionsFollowTheShop) {
+    const auto item = [this](const char* povaha) {
+        return query(QStringLiteral("select 'A100' as JKPOV, 'Cement' as NAZEV, 'ks' as MJ, 'šedý' as POPIS, '25 kg' as POPIS2,"
+                                    " '8594001234567' as EAN, 150.5 as PC, 21 as DPH, '%1' as POVAHA, 7 as FOFRCISLO, 99.25 as NC,"
+                                    " 12 as ZUSTATEK").arg(QLatin1String(povaha)));
+    };
+    const auto line = [](const QList<std::pair<QString, QVariant>>& values) {
+        QStringList out;
+        for (const auto& [column, value] : values) out << column + '=' + value.toString();
+        return out.join(' ');
+    };
+    const struct {
+        const char* povaha;
+        bool internal, descriptions;
+        const char* expected;
+    } cases[] = {
+        {"Z", false, true, "JKPOV=A100 NAZEV=Cement MJ=ks POPIS=šedý POPIS2=25 kg EAN=8594001234567 PC=150.5 DPH=21 POVAHA=Z FOFRCISLO=7 NC=99.25 ZUSTATEK=12"},
+        {"Z", false, false, "JKPOV=A100 NAZEV=Cement MJ=ks EAN=8594001234567 PC=150.5 DPH=21 POVAHA=Z FOFRCISLO=7 NC=99.25 ZUSTATEK=12"},
+        {"Z", true, true, "JKPOV=A100 NAZEV=Cement MJ=ks POPIS=šedý POPIS2=25 kg EAN=8594001234567 PC=99.25 DPH=0 POVAHA=Z FOFRCISLO=7 NC=99.25 ZUSTATEK=12"},
+        {"P", true, false, "JKPOV=A100 NAZEV=Cement MJ=ks EAN=8594001234567 PC=150.5 DPH=0 POVAHA=P FOFRCISLO=7 NC=99.25 ZUSTATEK=12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.povaha << " internal " << c.internal << " descriptions " << c.descriptions);
+        EXPECT_EQ(line(lineFromItem(item(c.povaha), c.internal, c.descriptions)), QString::fromUtf8(c.expected));
+    }
 }

@@ -1,6 +1,6 @@
 #include "editorfixture.h"
 
-#include "common/displayformat.h"
+#include "text/displayformat.h"
 
 #include <QFontMetrics>
 
@@ -29,7 +29,7 @@ TEST_F(EditorTest, SumsOfMillionsAreShownWhole) {
         SCOPED_TRACE(name);
         QLineEdit* field = child(w.get(), name);
         EXPECT_TRUE(showsWhole(field)) << field->text().toStdString();
-        field->setText(common::formatNumber(999999999.99, common::MoneyFormat));
+        field->setText(text::formatNumber(999999999.99, text::MoneyFormat));
         EXPECT_TRUE(showsWhole(field)) << field->text().toStdString();
     }
     // The fourth sum says what it holds.

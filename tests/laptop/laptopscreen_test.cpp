@@ -1,7 +1,8 @@
 #include "common/screenfit.h"
-#include "reporting/engine.h"
-#include "reporting/fr3reader.h"
-#include "reporting/previewwindow.h"
+#include "reporting/layout/engine.h"
+#include "reporting/format/fr3reader.h"
+#include "reporting/screens/previewwindow.h"
+#include "reporting/windows/resultsetdata.h"
 #include "support/dbfixture.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ TEST_F(LaptopScreen, PreviewFitsAndShowsAWholePage) {
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
         "<TfrxMasterData Name=\"MasterData1\" Top=\"100\" Height=\"20\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
         "<TfrxMemoView Width=\"300\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData></TfrxReportPage></TfrxReport>";
-    reporting::PreviewWindow w(reporting::prepareReport(reporting::parseTemplate(xml), query("select 1 as N")));
+    reporting::PreviewWindow w(reporting::prepareReport(reporting::parseTemplate(xml), reporting::ResultSetData(query("select 1 as N"))));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(screen.contains(w.frameGeometry())) << "frame " << w.frameGeometry().height() << " high";

@@ -1,7 +1,7 @@
 #include "masterdatafixture.h"
 #include "masterdata/tfadre.h"
 #include "masterdata/tfzakazky.h"
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "support/loopbackproxy.h"
 
 #include <QDateEdit>
@@ -68,7 +68,7 @@ TEST_F(AddressBookTest, TypedTextsAreStoredByteForByteAndHiddenColumnsStay) {
     const db::ResultSet r = query("select NAZEVPODNI, HEX(NAZEVPODNI) h, ULICECISLO, SLEVA, KONTAKT, POZNAMKA from adresar where id = 5");
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(r.text(0, "NAZEVPODNI"), name);
-    EXPECT_EQ(QByteArray::fromHex(r.text(0, "h").toLatin1()), db::toCp1250(name));
+    EXPECT_EQ(QByteArray::fromHex(r.text(0, "h").toLatin1()), text::toCp1250(name));
     EXPECT_EQ(r.text(0, "ULICECISLO"), QString::fromUtf8("Úvoz 7\\"));
     EXPECT_DOUBLE_EQ(r.number(0, "SLEVA"), 12.75);
     EXPECT_EQ(r.text(0, "KONTAKT"), QString::fromUtf8("p. Novák"));

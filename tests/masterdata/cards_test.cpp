@@ -1,6 +1,6 @@
 #include "masterdatafixture.h"
 #include "masterdata/tfzakarty.h"
-#include "reporting/preparedreport.h"
+#include "reporting/layout/preparedreport.h"
 #include "support/files.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "common/displayformat.h"
+#include "text/displayformat.h"
 #include "pickerfixture.h"
 #include "pickers/pickerqueries.h"
 #include "pickers/tfhistorie.h"
 #include "pickers/tfnabzbozi.h"
-#include "reporting/previewwindow.h"
+#include "reporting/screens/previewwindow.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -80,7 +80,7 @@ TEST_F(HistoryTest, GoodsPickerOpensTheItemsMovementsWithTotals) {
                 auto* total = w->findChild<QLabel*>(name);
                 totals << total->text();
                 // The largest total is seen whole.
-                total->setText(common::formatNumber(999999999.99, common::MoneyFormat));
+                total->setText(text::formatNumber(999999999.99, text::MoneyFormat));
                 EXPECT_LE(total->fontMetrics().horizontalAdvance(total->text()), total->contentsRect().width()) << name;
             }
             shown = movements(history->list());

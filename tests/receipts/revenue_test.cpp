@@ -1,8 +1,8 @@
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "db/sqltext.h"
 #include "receipts/revenuesql.h"
 #include "receipts/tftrzby1.h"
-#include "reporting/preparedreport.h"
+#include "reporting/layout/preparedreport.h"
 #include "support/files.h"
 #include "support/printout.h"
 #include "support/typing.h"
@@ -324,7 +324,7 @@ TEST_F(RevenueTest, WindowStartsAtTodayShowsTheKindsTemplateAndDropsItsTablesOnC
         w.findChild<QPushButton*>("Button1")->click();
         EXPECT_TRUE(prompter.asked.isEmpty()) << prompter.lastText().toStdString();
         EXPECT_EQ(w.report().templatePath().section('/', -2), "fr3/trz7.fr3");
-        EXPECT_EQ(db::fromCp1250(test::readAll(dir.filePath("a.txt"))),
+        EXPECT_EQ(text::fromCp1250(test::readAll(dir.filePath("a.txt"))),
                   receipts::revenueFinalSelect(w.request()));
         const QString text = test::pdfText(pdf);
         EXPECT_TRUE(text.contains("10.09.2013")) << text.toStdString();

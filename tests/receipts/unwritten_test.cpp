@@ -1,7 +1,7 @@
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "receipts/receiptsql.h"
 #include "receipts/tfneouct.h"
-#include "reporting/preparedreport.h"
+#include "reporting/layout/preparedreport.h"
 #include "support/files.h"
 #include "support/windowtest.h"
 
@@ -98,7 +98,7 @@ TEST_F(UnwrittenTest, PrintRefusesAnythingButCodesAndHandsTheChosenTemplate) {
     print->click();
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(w.report().templatePath().section('/', -2), "fr3/neouct1.fr3");
-    EXPECT_EQ(db::fromCp1250(test::readAll(dir.filePath("a.txt"))),
+    EXPECT_EQ(text::fromCp1250(test::readAll(dir.filePath("a.txt"))),
               receipts::unwrittenSelect(QDate(2026, 11, 30), "'11','12'"));
     const QString lines = test::pdfText(pdf);
     EXPECT_TRUE(lines.contains("30.11.2026")) << lines.toStdString();

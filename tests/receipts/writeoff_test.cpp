@@ -1,6 +1,6 @@
 #include "common/tracefile.h"
 #include "db/conflict.h"
-#include "db/cp1250.h"
+#include "text/cp1250.h"
 #include "db/sqltext.h"
 #include "receipts/receiptsql.h"
 #include "receipts/tfodpis.h"
@@ -55,7 +55,7 @@ protected:
     qint64 unwritten(qint64 id) { return query(QStringLiteral("SELECT nc = 0 FROM uctenky WHERE id = %1").arg(id)).integer(0, 0); }
 
     common::RegisterContext context() { return {db(), settings, "11", "12345678", false, {}, -1}; }
-    QString trace(const char* name) { return db::fromCp1250(test::readAll(dir.filePath(QLatin1String(name)))); }
+    QString trace(const char* name) { return text::fromCp1250(test::readAll(dir.filePath(QLatin1String(name)))); }
 
 };
 

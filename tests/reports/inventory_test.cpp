@@ -1,7 +1,7 @@
 #include "db/dberror.h"
 #include "db/scriptrunner.h"
 #include "db/sqltext.h"
-#include "reporting/preparedreport.h"
+#include "reporting/layout/preparedreport.h"
 #include "reports/inventorysql.h"
 #include "reports/tfsest5.h"
 #include "support/files.h"

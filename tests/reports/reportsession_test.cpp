@@ -1,5 +1,5 @@
 #include "db/connection.h"
-#include "reporting/reportsession.h"
+#include "reporting/windows/reportsession.h"
 #include "support/dbfixture.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "common/formstorage.h"
-#include "reporting/preparedreport.h"
+#include "reporting/layout/preparedreport.h"
 #include "reports/tfsest3.h"
 #include "reports/tfsest4.h"
 #include "reports/tfsest6.h"

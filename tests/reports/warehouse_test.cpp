@@ -1,6 +1,6 @@
 #include "db/dberror.h"
 #include "db/sqltext.h"
-#include "reporting/preparedreport.h"
+#include "reporting/layout/preparedreport.h"
 #include "reports/tfsest1.h"
 #include "reports/warehousesql.h"
 #include "support/files.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/preparedreport.h"
+#include "reporting/layout/preparedreport.h"
 
 #include <QStringList>
 

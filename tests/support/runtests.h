@@ -7,8 +7,8 @@
 namespace dorvik::test {
 
 // The tests of one program under an application object of the kind they need, on the
-// offscreen platform unless another is set, with settings and templates of the user running
-// them kept out.
+// offscreen platform unless another is set. Settings and templates of the user running the
+// tests stay out of them.
 template <typename Application>
 int runTests(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

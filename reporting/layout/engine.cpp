@@ -1,0 +1,1131 @@
+#include "reporting/layout/engine.h"
+
+#include "reporting/layout/barcode.h"
+#include "reporting/language/expression.h"
+#include "reporting/format/fr3reader.h"
+#include "reporting/layout/highlight.h"
+#include "reporting/layout/look.h"
+#include "reporting/layout/picture.h"
+#include "reporting/layout/richtext.h"
+#include "reporting/layout/script.h"
+#include "reporting/layout/textface.h"
+
+#include <QHash>
+#include <QImage>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace dorvik::reporting {
+namespace {
+
+
+enum class BandType {
+    ReportTitle, PageHeader, ColumnHeader, Header, MasterData, GroupHeader, GroupFooter,
+    Footer, ReportSummary, PageFooter, ColumnFooter, Child, Other
+};
+
+BandType bandType(const QString& tag) {
+    static const QHash<QString, BandType> types = {
+        {QStringLiteral("TfrxReportTitle"), BandType::ReportTitle},
+        {QStringLiteral("TfrxPageHeader"), BandType::PageHeader},
+        {QStringLiteral("TfrxColumnHeader"), BandType::ColumnHeader},
+        {QStringLiteral("TfrxHeader"), BandType::Header},
+        {QStringLiteral("TfrxMasterData"), BandType::MasterData},
+        {QStringLiteral("TfrxGroupHeader"), BandType::GroupHeader},
+        {QStringLiteral("TfrxGroupFooter"), BandType::GroupFooter},
+        {QStringLiteral("TfrxFooter"), BandType::Footer},
+        {QStringLiteral("TfrxReportSummary"), BandType::ReportSummary},
+        {QStringLiteral("TfrxPageFooter"), BandType::PageFooter},
+        {QStringLiteral("TfrxColumnFooter"), BandType::ColumnFooter},
+        {QStringLiteral("TfrxChild"), BandType::Child},
+    };
+    return types.value(tag, BandType::Other);
+}
+
+struct ObjectSpec {
+    enum class Kind { Memo, Line, Shape, Picture, Barcode };
+    Kind kind = Kind::Memo;
+    const Node* node = nullptr;
+    QString name;
+    QRectF rect;
+    bool visible = true;
+    bool missingDataset = false; // bound to a dataset the program does not supply: prints nothing
+    Frame frame;
+    Fill fill;
+    QList<Highlight> highlights;
+    // Memo
+    QList<TextPart> parts;
+    QString dataField;
+    TextStyle style;
+    HAlign hAlign = HAlign::Left;
+    VAlign vAlign = VAlign::Top;
+    bool wordWrap = true, clipped = true, hideZeros = false;
+    bool htmlTags = false; // the text carries <b>, <font ...> and the like
+    double gapX = 2, gapY = 1, lineSpacing = 2;
+    enum class Stretch { None, Actual, Max } stretch = Stretch::None;
+    QChar formatKind;
+    QString format;
+    // Barcode
+    ExprPtr barcodeExpression;
+    QString barcodeText;
+    BarcodeSpec barcode;
+    // Picture: its own image, or one from the data field
+    QImage image;
+    PictureFit fit;
+    // Shape, line
+    ShapeKind shape = ShapeKind::Rectangle;
+    bool diagonal = false;
+    ScriptHandlers handlers;
+};
+
+struct BandSpec {
+    BandType type = BandType::Other;
+    const Node* node = nullptr;
+    QString name;
+    double top = 0, height = 0, width = 0;
+    Fill fill;
+    bool visible = true, stretched = false, startNewPage = false;
+    bool printOnFirst = true, printOnLast = true, reprint = false, keepTogether = false;
+    bool usesDataset = false;
+    bool missingDataset = false; // bound to a dataset the program does not supply: no rows
+    int rowCount = 1;
+    int columns = 1; // records side by side, each columnWidth wide with columnGap between
+    double columnWidth = 0, columnGap = 0;
+    ExprPtr condition;
+    QString childName;
+    BandSpec* child = nullptr;
+    QList<ObjectSpec> objects;
+    ScriptHandlers handlers;
+};
+
+struct Group {
+    BandSpec* header = nullptr;
+    BandSpec* footer = nullptr;
+    QString value;
+};
+
+struct Section {
+    BandSpec* header = nullptr;
+    BandSpec* data = nullptr;
+    BandSpec* footer = nullptr;
+    QList<Group> groups;
+};
+
+struct PageSpec {
+    const Node* node = nullptr;
+    ScriptHandlers handlers;
+    QSizeF size;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    QColor background;
+    bool titleBeforeHeader = true;
+    bool printIfEmpty = true; // false: no page at all when none of its data bands has a row
+    bool visible = true;
+    QList<double> columns;    // left edges of the page's columns; one column: {0}
+    BandSpec onPage;          // objects placed on the page outside every band
+    std::deque<BandSpec> bands;
+    BandSpec* title = nullptr;
+    BandSpec* pageHeader = nullptr;
+    BandSpec* columnHeader = nullptr;
+    BandSpec* columnFooter = nullptr;
+    BandSpec* pageFooter = nullptr;
+    BandSpec* summary = nullptr;
+    QList<Section> sections;
+};
+
+struct Aggregate {
+    ExprPtr expr;
+    const BandSpec* dataBand = nullptr;
+    const BandSpec* owner = nullptr;
+    double sum = 0, min = 0, max = 0;
+    int count = 0;
+};
+
+constexpr double MillimetrePixels = 96.0 / 25.4;
+// A band without a dataset prints RowCount times; far more than any layout asks for is a
+// hostile or broken template, not a reason to print for hours.
+constexpr int MaxRowCount = 10000;
+
+// An object's edges kept within some 26 metres of the page: any real layout fits, and no
+// number a template gives (Width="1E300") makes its edges overflow.
+QRectF saneRect(const QRectF& r) {
+    static constexpr double Reach = 1e6;
+    const auto sane = [](double v) { return std::clamp(v, -Reach, Reach); };
+    return QRectF(QPointF(sane(r.left()), sane(r.top())), QPointF(sane(r.right()), sane(r.bottom())));
+}
+
+// Left edges of a page's `count` columns: ColumnPositions (millimetres, one a line) or equal
+// steps of `width`.
+QList<double> pageColumns(const Node& page, int count, double width) {
+    if (count == 1) return {0};
+    QList<double> out;
+    const QString positions = page.text(QStringLiteral("ColumnPositions.Text"), page.text(QStringLiteral("ColumnPositions")));
+    for (const QString& line : positions.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const double mm = QString(line).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+        if (ok) out << mm * MillimetrePixels;
+    }
+    for (int i = int(out.size()); i < count; ++i) out << i * width;
+    out.resize(count);
+    return out;
+}
+
+class Engine : public ScriptHost {
+public:
+    Engine(const Template& t, const DataSource& data, const QString& datasetName)
+        : data_(data), datasetName_(datasetName), script_(t.root) {
+        for (const Node& n : t.root.children)
+            if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
+        attachScript();
+        mentionsTotalPages_ = mentionsTotalPages_ || script_.readsTotalPages();
+        // A name with a leading space is a category heading, not a variable.
+        for (const Variable& v : t.variables)
+            if (!v.name.startsWith(QLatin1Char(' '))) variables_.insert(v.name.toLower(), v.value);
+    }
+
+    PreparedReport run() {
+        if (mentionsTotalPages_) {
+            sizing_ = true;
+            totalPages_ = int(pass().pages.size());
+            sizing_ = false;
+        }
+        PreparedReport report = pass();
+        report.notices = notices_;
+        return report;
+    }
+
+    std::optional<PreparedItem> designItem(const Node& object, const Node& band) {
+        Node shown = object;
+        if (object.has(QStringLiteral("DataField")))
+            shown.set(QStringLiteral("Text"), QStringLiteral("[%1.\"%2\"]").arg(object.text(QStringLiteral("DataSetName"), datasetName_),
+                                                                               object.text(QStringLiteral("DataField"))));
+        shown.remove(QStringLiteral("DataField"));
+        shown.remove(QStringLiteral("Expression"));
+        shown.set(QStringLiteral("AllowExpressions"), QStringLiteral("False"));
+        BandSpec b;
+        compileObject(shown, band, b);
+        if (b.objects.isEmpty()) return std::nullopt;
+        return makeItem(b.objects.first());
+    }
+
+    // EvalContext
+    Value field(const QString& dataset, const QString& name) override {
+        if (dataset.compare(datasetName_, Qt::CaseInsensitive) != 0) {
+            missingDataset(printing_ ? printing_->name : QStringLiteral("Výraz"), dataset);
+            readMissingDataset_ = true;
+            return {};
+        }
+        const QString key = name.toLower();
+        auto it = columns_.find(key);
+        if (it == columns_.end()) it = columns_.insert(key, data_.columnIndex(name));
+        const int col = *it;
+        if (col < 0)
+            throw ExpressionError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(dataset, name).toStdString());
+        if (row_ < 0 || row_ >= data_.rowCount() || data_.isNull(row_, col)) return {};
+        switch (data_.kind(col)) {
+        case DataSource::Kind::Number: return Value::ofNumber(data_.number(row_, col));
+        case DataSource::Kind::Date: case DataSource::Kind::DateTime: {
+            const QDateTime d = data_.dateTime(row_, col);
+            return d.isValid() ? Value::ofDate(d) : Value();
+        }
+        case DataSource::Kind::Text: break;
+        }
+        return Value::ofText(data_.text(row_, col));
+    }
+
+    Value variable(const QString& name) override {
+        const QString key = name.toLower();
+        if (key == QLatin1String("page#") || key == QLatin1String("page")) return Value::ofNumber(pageNumber_);
+        if (key == QLatin1String("totalpages#") || key == QLatin1String("totalpages")) return Value::ofNumber(totalPages_);
+        if (key == QLatin1String("line#") || key == QLatin1String("line")) return Value::ofNumber(line_);
+        if (key == QLatin1String("date")) return Value::ofDate(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        if (key == QLatin1String("now")) return Value::ofDate(QDateTime::currentDateTime());
+        if (key == QLatin1String("time")) return Value::ofDate(QDateTime(DelphiEpoch, QTime::currentTime()));
+        // A value the script set wins over the template's; the script's own variables come last.
+        const Expr* expression = script_.variable(key);
+        if (!expression) {
+            const auto it = variables_.constFind(key);
+            if (it == variables_.constEnd()) {
+                if (key == QLatin1String("value")) return value_;
+                if (const Value* v = script_.global(key)) return *v;
+                throw ExpressionError(QStringLiteral("Neznámá proměnná %1").arg(name).toStdString());
+            }
+            if (it->trimmed().isEmpty()) return {}; // declared without a value: empty
+            auto parsed = parsedVariables_.find(key);
+            if (parsed == parsedVariables_.end()) parsed = parsedVariables_.insert(key, parseExpression(*it));
+            expression = parsed->get();
+        }
+        if (variableDepth_ >= 32) throw ExpressionError(QStringLiteral("Proměnná %1 odkazuje sama na sebe").arg(name).toStdString());
+        // A script goes on after an error, so the depth comes back however evaluation ends.
+        struct Nested {
+            int& depth;
+            ~Nested() { --depth; }
+        } nested{++variableDepth_};
+        return evaluate(*expression, *this);
+    }
+
+    Value engineValue(EngineValue which) override {
+        switch (which) {
+        case EngineValue::CurLine: return Value::ofNumber(line_);
+        case EngineValue::PageNo: return Value::ofNumber(pageNumber_);
+        case EngineValue::TotalPages: return Value::ofNumber(totalPages_);
+        case EngineValue::FinalPass: return Value::ofBool(!sizing_);
+        }
+        return {};
+    }
+
+    Value aggregate(const Expr& node) override {
+        const auto it = aggregates_.find(&node);
+        if (it == aggregates_.end()) return Value::ofNumber(0);
+        const Aggregate& a = it->second;
+        if (node.name == QLatin1String("COUNT")) return Value::ofNumber(a.count);
+        if (node.name == QLatin1String("AVG")) return Value::ofNumber(a.count ? a.sum / a.count : 0);
+        if (node.name == QLatin1String("MIN")) return Value::ofNumber(a.min);
+        if (node.name == QLatin1String("MAX")) return Value::ofNumber(a.max);
+        return Value::ofNumber(a.sum);
+    }
+
+private:
+    void compilePage(const Node& n) {
+        PageSpec& page = pages_.emplace_back();
+        page.node = &n;
+        page.size = sheetSize(n);
+        const QMarginsF margins = sheetMargins(n);
+        page.left = margins.left();
+        page.top = margins.top();
+        page.right = margins.right();
+        page.bottom = margins.bottom();
+        page.background = delphiColor(n, QStringLiteral("Color"), QColor());
+        page.titleBeforeHeader = n.boolean(QStringLiteral("TitleBeforeHeader"), true);
+        page.printIfEmpty = n.boolean(QStringLiteral("PrintIfEmpty"), true);
+        page.visible = n.boolean(QStringLiteral("Visible"), true);
+        const double printableWidth = page.size.width() - page.left - page.right;
+        const int columnCount = n.integer(QStringLiteral("Columns"), 1, 1, 100);
+        const double columnWidth = columnCount > 1
+            ? n.number(QStringLiteral("ColumnWidth"), printableWidth / columnCount / MillimetrePixels) * MillimetrePixels
+            : printableWidth;
+        page.columns = pageColumns(n, columnCount, columnWidth);
+
+        page.onPage.type = BandType::Other;
+        page.onPage.name = n.text(QStringLiteral("Name"));
+        for (const Node& b : n.children) {
+            const BandType type = bandType(b.tag);
+            if (type == BandType::Other) {
+                compileObject(b, n, page.onPage);
+                continue;
+            }
+            const bool fullWidth = type == BandType::ReportTitle || type == BandType::PageHeader || type == BandType::PageFooter
+                                || type == BandType::ReportSummary;
+            page.bands.push_back(compileBand(b, type, fullWidth ? printableWidth : columnWidth));
+        }
+        std::vector<BandSpec*> ordered;
+        for (BandSpec& b : page.bands) ordered.push_back(&b);
+        std::stable_sort(ordered.begin(), ordered.end(), [](const BandSpec* a, const BandSpec* b) { return a->top < b->top; });
+        for (BandSpec* b : ordered)
+            if (!b->childName.isEmpty())
+                for (BandSpec* c : ordered)
+                    if (c->type == BandType::Child && c->name == b->childName) b->child = c;
+
+        // Headers and group headers wait for the next data band; footers pair with the
+        // nearest open header above them.
+        BandSpec* pendingHeader = nullptr;
+        QList<Group> pendingGroups;
+        Section* current = nullptr;
+        for (BandSpec* b : ordered) {
+            switch (b->type) {
+            case BandType::ReportTitle: page.title = b; break;
+            case BandType::PageHeader: page.pageHeader = b; break;
+            case BandType::ColumnHeader: page.columnHeader = b; break;
+            case BandType::ColumnFooter: page.columnFooter = b; break;
+            case BandType::PageFooter: page.pageFooter = b; break;
+            case BandType::ReportSummary: page.summary = b; break;
+            case BandType::Header: pendingHeader = b; break;
+            case BandType::GroupHeader: pendingGroups.append({b, nullptr, {}}); break;
+            case BandType::MasterData:
+                page.sections.append({pendingHeader, b, nullptr, pendingGroups});
+                current = &page.sections.last();
+                pendingHeader = nullptr;
+                pendingGroups.clear();
+                break;
+            case BandType::GroupFooter:
+                if (current)
+                    for (qsizetype i = current->groups.size() - 1; i >= 0; --i)
+                        if (!current->groups[i].footer) {
+                            current->groups[i].footer = b;
+                            break;
+                        }
+                break;
+            case BandType::Footer:
+                if (current && !current->footer) current->footer = b;
+                break;
+            default: break;
+            }
+        }
+        // Aggregates: counted on the data band they name (or their section's), reset after
+        // the band that shows them.
+        const BandSpec* firstData = page.sections.isEmpty() ? nullptr : page.sections.first().data;
+        for (BandSpec* b : ordered) {
+            const BandSpec* sectionData = firstData;
+            for (const Section& s : page.sections) {
+                bool inSection = s.header == b || s.footer == b || s.data == b;
+                for (const Group& g : s.groups) inSection = inSection || g.header == b || g.footer == b;
+                if (inSection) sectionData = s.data;
+            }
+            for (const ObjectSpec& o : b->objects) {
+                QList<ExprPtr> found;
+                for (const TextPart& p : o.parts)
+                    if (p.expression) collectAggregates(p.expression, found);
+                for (const ExprPtr& e : found) {
+                    Aggregate a;
+                    a.expr = e;
+                    a.owner = b;
+                    a.dataBand = sectionData;
+                    if (!e->band.isEmpty()) {
+                        a.dataBand = nullptr;
+                        for (const BandSpec* d : ordered)
+                            if (d->name.compare(e->band, Qt::CaseInsensitive) == 0) a.dataBand = d;
+                        if (!a.dataBand)
+                            throw ExpressionError(QStringLiteral("Souhrn odkazuje na neznámý pás %1").arg(e->band).toStdString());
+                    }
+                    aggregates_.emplace(e.get(), a);
+                }
+            }
+        }
+    }
+
+    // Lends the script every page, band and object, now that they stand where they stay.
+    void attachScript() {
+        const auto attachObjects = [this](BandSpec& band) {
+            for (ObjectSpec& o : band.objects)
+                o.handlers = script_.attach(*o.node, {.visible = &o.visible, .rect = &o.rect, .style = &o.style, .fill = &o.fill,
+                                                      .text = o.kind == ObjectSpec::Kind::Memo ? &o.parts : nullptr,
+                                                      .textExpressions = o.node->boolean(QStringLiteral("AllowExpressions"), true)});
+        };
+        for (PageSpec& page : pages_) {
+            page.handlers = script_.attach(*page.node, {.visible = &page.visible});
+            attachObjects(page.onPage);
+            for (BandSpec& band : page.bands) {
+                band.handlers = script_.attach(*band.node, {.visible = &band.visible, .height = &band.height, .fill = &band.fill});
+                attachObjects(band);
+            }
+        }
+    }
+
+    BandSpec compileBand(const Node& n, BandType type, double printableWidth) {
+        BandSpec b;
+        b.type = type;
+        b.node = &n;
+        b.name = n.text(QStringLiteral("Name"));
+        b.top = n.number(QStringLiteral("Top"), 0);
+        b.height = n.number(QStringLiteral("Height"), 0);
+        b.width = n.number(QStringLiteral("Width"), printableWidth);
+        b.fill = fillOf(n);
+        b.visible = n.boolean(QStringLiteral("Visible"), true);
+        b.stretched = n.boolean(QStringLiteral("Stretched"), false);
+        b.startNewPage = n.boolean(QStringLiteral("StartNewPage"), false);
+        b.printOnFirst = n.boolean(QStringLiteral("PrintOnFirstPage"), true);
+        b.printOnLast = n.boolean(QStringLiteral("PrintOnLastPage"), true);
+        b.reprint = n.boolean(QStringLiteral("ReprintOnNewPage"), false);
+        b.keepTogether = type == BandType::GroupHeader && n.boolean(QStringLiteral("KeepTogether"), false);
+        b.childName = n.text(QStringLiteral("Child"));
+        if (type == BandType::MasterData) {
+            const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
+            b.usesDataset = !ds.isEmpty();
+            if (b.usesDataset && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
+                b.missingDataset = true;
+                missingDataset(b.name, ds);
+            }
+            b.rowCount = n.integer(QStringLiteral("RowCount"), 1, 0, MaxRowCount);
+            b.columns = n.integer(QStringLiteral("Columns"), 1, 1, 100);
+            b.columnWidth = n.number(QStringLiteral("ColumnWidth"), 0);
+            b.columnGap = n.number(QStringLiteral("ColumnGap"), 0);
+            if (b.columnWidth <= 0) b.columnWidth = (b.width - (b.columns - 1) * b.columnGap) / b.columns;
+        }
+        if (type == BandType::GroupHeader) {
+            QString condition = n.text(QStringLiteral("Condition")).trimmed();
+            if (condition.startsWith(QLatin1Char('[')) && condition.endsWith(QLatin1Char(']'))) condition = condition.mid(1, condition.size() - 2);
+            if (!condition.isEmpty()) b.condition = parseExpression(condition);
+        }
+        for (const Node& o : n.children) compileObject(o, n, b);
+        return b;
+    }
+
+    void compileObject(const Node& n, const Node& band, BandSpec& b) {
+        ObjectSpec o;
+        const QString& tag = n.tag;
+        if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView")) o.kind = ObjectSpec::Kind::Memo;
+        else if (tag == QLatin1String("TfrxLineView")) o.kind = ObjectSpec::Kind::Line;
+        else if (tag == QLatin1String("TfrxShapeView") || tag == QLatin1String("TfrxGradientView")) o.kind = ObjectSpec::Kind::Shape;
+        else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
+        else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
+        else return;
+        o.node = &n;
+        o.name = n.text(QStringLiteral("Name"), tag);
+        o.rect = saneRect(QRectF(n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top")),
+                                 n.number(QStringLiteral("Width")), n.number(QStringLiteral("Height"))));
+        o.visible = n.boolean(QStringLiteral("Visible"), true);
+        o.frame = frameOf(n);
+        o.fill = fillOf(n);
+        o.style = styleOf(n, band);
+        o.highlights = readHighlights(n, Look{o.style, o.fill, o.frame, true});
+        switch (o.kind) {
+        case ObjectSpec::Kind::Memo: {
+            const QString hAlign = n.text(QStringLiteral("HAlign"), QStringLiteral("haLeft"));
+            o.hAlign = hAlign == QLatin1String("haRight") ? HAlign::Right : hAlign == QLatin1String("haCenter") ? HAlign::Center
+                     : hAlign == QLatin1String("haBlock") ? HAlign::Block : HAlign::Left;
+            const QString vAlign = n.text(QStringLiteral("VAlign"), QStringLiteral("vaTop"));
+            o.vAlign = vAlign == QLatin1String("vaBottom") ? VAlign::Bottom : vAlign == QLatin1String("vaCenter") ? VAlign::Center : VAlign::Top;
+            o.wordWrap = n.boolean(QStringLiteral("WordWrap"), true);
+            o.clipped = n.boolean(QStringLiteral("Clipped"), true);
+            o.hideZeros = n.boolean(QStringLiteral("HideZeros"), false);
+            o.htmlTags = n.boolean(QStringLiteral("AllowHTMLTags"), false);
+            o.gapX = n.number(QStringLiteral("GapX"), 2);
+            o.gapY = n.number(QStringLiteral("GapY"), 1);
+            o.lineSpacing = n.number(QStringLiteral("LineSpacing"), 2);
+            const QString stretch = n.text(QStringLiteral("StretchMode"));
+            o.stretch = stretch == QLatin1String("smActualHeight") ? ObjectSpec::Stretch::Actual
+                      : stretch == QLatin1String("smMaxHeight") ? ObjectSpec::Stretch::Max : ObjectSpec::Stretch::None;
+            const QString kind = n.text(QStringLiteral("DisplayFormat.Kind"), QStringLiteral("fkText"));
+            o.formatKind = kind == QLatin1String("fkNumeric") ? QChar('n') : kind == QLatin1String("fkDateTime") ? QChar('d')
+                         : kind == QLatin1String("fkBoolean") ? QChar('b') : QChar();
+            o.format = n.text(QStringLiteral("DisplayFormat.FormatStr"));
+            const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
+            o.dataField = n.text(QStringLiteral("DataField"));
+            if (!o.dataField.isEmpty() && !ds.isEmpty() && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
+                o.missingDataset = true;
+                missingDataset(o.name, ds);
+            }
+            if (!o.dataField.isEmpty()) {
+                Expr e;
+                e.type = Expr::Type::Field;
+                e.dataset = ds.isEmpty() ? datasetName_ : ds;
+                e.name = o.dataField;
+                o.parts.append({QString(), std::make_shared<const Expr>(e), QChar(), QString()});
+            } else {
+                const QString text = QString(n.text(QStringLiteral("Text"))).remove(QLatin1Char('\r'));
+                if (n.boolean(QStringLiteral("AllowExpressions"), true)) o.parts = splitMemoText(text);
+                else if (!text.isEmpty()) o.parts.append({text, nullptr, QChar(), QString()});
+            }
+            for (const TextPart& p : o.parts)
+                if (p.expression && mentionsTotalPages(*p.expression)) mentionsTotalPages_ = true;
+            break;
+        }
+        case ObjectSpec::Kind::Line:
+            o.diagonal = n.boolean(QStringLiteral("Diagonal"), false);
+            break;
+        case ObjectSpec::Kind::Shape: {
+            const QString shape = n.text(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
+            o.shape = shape == QLatin1String("skRoundRectangle") ? ShapeKind::RoundRectangle : shape == QLatin1String("skEllipse") ? ShapeKind::Ellipse
+                    : shape == QLatin1String("skTriangle") ? ShapeKind::Triangle : shape == QLatin1String("skDiamond") ? ShapeKind::Diamond
+                    : ShapeKind::Rectangle;
+            if (!n.has(QStringLiteral("Frame.Width"))) o.frame.width = 1;
+            if (tag == QLatin1String("TfrxGradientView")) {
+                o.fill = gradientViewFill(n);
+                if (!o.frame.lines) o.frame.width = 0; // its outline only where a frame is set
+            }
+            break;
+        }
+        case ObjectSpec::Kind::Picture:
+            compilePicture(n, o);
+            break;
+        case ObjectSpec::Kind::Barcode: {
+            o.barcode = BarcodeSpec::of(n);
+            QString expression = n.text(QStringLiteral("Expression")).trimmed();
+            if (expression.startsWith(QLatin1Char('[')) && expression.endsWith(QLatin1Char(']'))) expression = expression.mid(1, expression.size() - 2);
+            if (!expression.isEmpty()) o.barcodeExpression = parseExpression(expression);
+            o.barcodeText = n.text(QStringLiteral("Text"));
+            break;
+        }
+        }
+        b.objects.append(std::move(o));
+    }
+
+    void compilePicture(const Node& n, ObjectSpec& o) {
+        o.fit = PictureFit::of(n);
+        o.dataField = n.text(QStringLiteral("DataField"));
+        const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
+        if (!o.dataField.isEmpty() && !ds.isEmpty() && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
+            o.missingDataset = true;
+            missingDataset(o.name, ds);
+        }
+        if (!o.dataField.isEmpty()) return;
+        text::Outcome<QImage> picture = pictureOf(n);
+        o.image = std::move(picture.value);
+        if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
+    }
+
+    // The picture in the current row's BLOB field; rows that repeat a picture decode it once.
+    QImage fieldPicture(const ObjectSpec& o) {
+        if (o.missingDataset) return {};
+        const int col = data_.columnIndex(o.dataField);
+        if (col < 0) throw ExpressionError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(datasetName_, o.dataField).toStdString());
+        if (row_ < 0 || row_ >= data_.rowCount() || data_.isNull(row_, col)) return {};
+        const QByteArray bytes = data_.bytes(row_, col);
+        if (bytes != lastFieldPicture_.first) {
+            text::Outcome<QImage> picture = decodePicture(bytes);
+            if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
+            lastFieldPicture_ = {QByteArray(bytes.constData(), bytes.size()), std::move(picture.value)};
+        }
+        return lastFieldPicture_.second;
+    }
+
+    // Layout of one band at the current row: items relative to the band, and its height.
+    double layoutBand(const BandSpec& b, QList<PreparedItem>& items) {
+        struct Placed {
+            const ObjectSpec* object;
+            PreparedItem item;
+            double grow = 0;
+        };
+        QList<Placed> placed;
+        for (const ObjectSpec& o : b.objects) {
+            if (!o.visible) continue;
+            const std::optional<ObjectSpec> lit = highlighted(o);
+            if (lit && !lit->visible) continue;
+            const bool grows = o.kind == ObjectSpec::Kind::Memo && b.stretched && o.stretch == ObjectSpec::Stretch::Actual;
+            // Counting pages needs only the sizes: a memo that cannot grow keeps its own.
+            Placed p{&o, {}, 0};
+            if (sizing_ && o.kind == ObjectSpec::Kind::Memo && !grows) p.item.rect = o.rect;
+            else p.item = makeItem(lit ? *lit : o);
+            if (grows) {
+                const double needed = p.item.lines.size() * p.item.lineHeight + 2 * o.gapY;
+                p.grow = std::max(0.0, needed - o.rect.height());
+                p.item.rect.setHeight(o.rect.height() + p.grow);
+            }
+            placed.append(std::move(p));
+        }
+        double height = b.height;
+        if (b.stretched) {
+            // Objects below a grown memo (and overlapping it across) move down by its growth.
+            QList<int> order(placed.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return placed[x].object->rect.top() < placed[y].object->rect.top(); });
+            QList<double> shift(placed.size(), 0.0);
+            for (qsizetype i = 0; i < order.size(); ++i) {
+                const QRectF& r = placed[order[i]].object->rect;
+                for (qsizetype j = 0; j < i; ++j) {
+                    const Placed& above = placed[order[j]];
+                    const QRectF& a = above.object->rect;
+                    const double moved = shift[order[j]] + above.grow;
+                    if (moved > 0 && a.bottom() <= r.top() + 0.01 && a.left() < r.right() && r.left() < a.right())
+                        shift[order[i]] = std::max(shift[order[i]], moved);
+                }
+                placed[order[i]].item.rect.translate(0, shift[order[i]]);
+                height = std::max(height, placed[order[i]].item.rect.bottom());
+            }
+            for (Placed& p : placed)
+                if (p.object->kind == ObjectSpec::Kind::Memo && p.object->stretch == ObjectSpec::Stretch::Max)
+                    p.item.rect.setBottom(height);
+        }
+        if (b.fill.isVisible()) items.append(bandBackground(b, height));
+        for (Placed& p : placed) items.append(std::move(p.item));
+        return height;
+    }
+
+    static PreparedItem bandBackground(const BandSpec& b, double height) {
+        PreparedItem item;
+        item.kind = PreparedItem::Kind::Shape;
+        item.rect = QRectF(0, 0, b.width, height);
+        item.fill = b.fill;
+        item.frame.width = 0;
+        return item;
+    }
+
+    // The object as the current row shows it where one of its highlights holds; their
+    // conditions see the memo's value as Value.
+    std::optional<ObjectSpec> highlighted(const ObjectSpec& o) {
+        if (o.highlights.isEmpty()) return std::nullopt;
+        value_ = Value();
+        if (o.kind == ObjectSpec::Kind::Memo)
+            for (const TextPart& p : o.parts)
+                if (p.expression) value_ = evaluate(*p.expression, *this);
+        Look look{o.style, o.fill, o.frame, true};
+        if (!applyHighlights(o.highlights, *this, look)) return std::nullopt;
+        ObjectSpec lit = o;
+        lit.style = look.style;
+        lit.fill = look.fill;
+        lit.frame = look.frame;
+        lit.visible = look.visible;
+        return lit;
+    }
+
+    QString memoText(const ObjectSpec& o) {
+        QString text;
+        for (const TextPart& p : o.parts) {
+            if (!p.expression) {
+                text += p.literal;
+                continue;
+            }
+            const Value v = evaluate(*p.expression, *this);
+            if (o.hideZeros && v.kind == Value::Kind::Number && v.number == 0) continue;
+            if (!p.formatKind.isNull()) text += formatValue(v, p.formatKind, p.format);
+            else if (!o.formatKind.isNull()) text += formatValue(v, o.formatKind, o.format);
+            else text += v.toText();
+        }
+        return text;
+    }
+
+    // Breaks the text into the item's lines and keeps each line's measured width, so painting
+    // needs no second measurement.
+    static void wrap(const QString& text, TextFace& face, double width, bool wordWrap, PreparedItem& item) {
+        const auto add = [&](const QString& line, double lineWidth) {
+            item.lines << line;
+            item.lineWidths << lineWidth;
+        };
+        for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+            const double whole = face.width(paragraph);
+            if (!wordWrap || whole <= width) {
+                add(paragraph, whole);
+                continue;
+            }
+            QString line;
+            double lineWidth = 0;
+            const QStringList words = paragraph.split(QLatin1Char(' '));
+            for (const QString& word : words) {
+                const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+                const double candidateWidth = face.width(candidate);
+                if (candidateWidth <= width || line.isEmpty()) {
+                    line = candidate;
+                    lineWidth = candidateWidth;
+                } else {
+                    add(line, lineWidth);
+                    line = word;
+                    lineWidth = face.width(word);
+                }
+                // A word wider than the memo breaks between characters.
+                while (lineWidth > width && line.size() > 1) {
+                    qsizetype n = line.size() - 1;
+                    double headWidth = face.width(line.left(n));
+                    while (n > 1 && headWidth > width) headWidth = face.width(line.left(--n));
+                    add(line.left(n), headWidth);
+                    line = line.mid(n);
+                    lineWidth = face.width(line);
+                }
+            }
+            add(line, lineWidth);
+        }
+    }
+
+    PreparedItem makeItem(const ObjectSpec& o) {
+        printing_ = &o;
+        readMissingDataset_ = false;
+        PreparedItem item;
+        item.rect = o.rect;
+        item.fill = o.fill;
+        item.frame = o.frame;
+        item.style = o.style;
+        switch (o.kind) {
+        case ObjectSpec::Kind::Memo: {
+            item.kind = PreparedItem::Kind::Text;
+            item.hAlign = o.hAlign;
+            item.vAlign = o.vAlign;
+            item.clipped = o.clipped;
+            item.gapX = o.gapX;
+            item.gapY = o.gapY;
+            TextFace& face = TextFace::of(o.style);
+            item.lineHeight = face.metrics().height() + o.lineSpacing;
+            item.ascent = face.metrics().ascent();
+            const QString text = o.missingDataset ? QString() : memoText(o);
+            if (text.isEmpty() || readMissingDataset_) break;
+            if (o.htmlTags) layoutStyledText(parseHtmlText(text, o.style), o.rect.width() - 2 * o.gapX, o.wordWrap, o.lineSpacing, item);
+            else wrap(text, face, o.rect.width() - 2 * o.gapX, o.wordWrap, item);
+            break;
+        }
+        case ObjectSpec::Kind::Line:
+            item.kind = PreparedItem::Kind::Line;
+            if (item.frame.color.isValid() == false) item.frame.color = Qt::black;
+            if (!o.diagonal) {
+                if (std::fabs(o.rect.width()) < std::fabs(o.rect.height())) item.rect.setWidth(0);
+                else item.rect.setHeight(0);
+            }
+            break;
+        case ObjectSpec::Kind::Shape:
+            item.kind = PreparedItem::Kind::Shape;
+            item.shape = o.shape;
+            break;
+        case ObjectSpec::Kind::Picture:
+            item.kind = PreparedItem::Kind::Picture;
+            item.image = o.dataField.isEmpty() ? o.image : fieldPicture(o);
+            if (!item.image.isNull()) item.imageArea = pictureArea(item.image.size(), o.rect.size(), o.fit);
+            break;
+        case ObjectSpec::Kind::Barcode: {
+            item.kind = PreparedItem::Kind::Barcode;
+            const QString text = o.barcodeExpression ? evaluate(*o.barcodeExpression, *this).toText() : o.barcodeText;
+            item.lineHeight = o.barcode.showText ? TextFace::of(o.style).metrics().height() : 0;
+            if (!readMissingDataset_) barcode(o, text, item);
+            break;
+        }
+        }
+        printing_ = nullptr;
+        return item;
+    }
+
+    void barcode(const ObjectSpec& o, const QString& text, PreparedItem& item) {
+        if (text.isEmpty()) return;
+        const QSizeF bars(item.rect.width(), std::max(1.0, item.rect.height() - item.lineHeight));
+        text::Outcome<BarcodeSymbol> symbol = encodeBarcode(o.barcode, text, bars);
+        item.bars = std::move(symbol.value.bars);
+        item.caption = std::move(symbol.value.caption);
+        if (symbol.ok()) return;
+        notice(o.name + QStringLiteral(": ") + symbol.problem);
+        item.caption = text; // data the symbology cannot carry shows as text
+        item.lineHeight = item.rect.height();
+    }
+
+    // What the report could not print as its author meant, said once.
+    void notice(const QString& text) override {
+        if (!notices_.contains(text)) notices_.append(text);
+    }
+
+    void missingDataset(const QString& what, const QString& dataset) {
+        notice(QStringLiteral("%1 se netiskne: datová sada %2 není k dispozici").arg(what, dataset));
+    }
+
+    int rowsOf(const BandSpec& data) const {
+        return data.missingDataset ? 0 : data.usesDataset ? data_.rowCount() : data.rowCount;
+    }
+
+    // ---- paging
+
+    double freeBottom() const {
+        const PageSpec& p = *page_spec_;
+        double bottom = p.size.height() - p.bottom;
+        if (p.pageFooter && p.pageFooter->visible) bottom -= p.pageFooter->height;
+        if (p.columnFooter && p.columnFooter->visible) bottom -= p.columnFooter->height;
+        return bottom;
+    }
+
+    void place(QList<PreparedItem>& items, double y, double dx = 0) {
+        const double x = page_spec_->left + page_spec_->columns.value(column_) + dx;
+        for (PreparedItem& item : items) {
+            item.rect.translate(x, y);
+            page_.items.append(std::move(item));
+        }
+    }
+
+    // The page's objects outside the bands, at their place under everything else.
+    void printOnPage() {
+        beforePrint(page_spec_->onPage);
+        QList<PreparedItem> items;
+        layoutBand(page_spec_->onPage, items);
+        place(items, page_spec_->top);
+        printed(page_spec_->onPage);
+    }
+
+    // A column that is full moves on to the next one of the page; the last one to a new page.
+    void nextColumnOrPage() {
+        if (column_ + 1 >= page_spec_->columns.size()) {
+            newPage();
+            return;
+        }
+        printFixed(page_spec_->columnFooter);
+        ++column_;
+        y_ = columnTop_;
+        printFixed(page_spec_->columnHeader);
+        pageHasBody_ = false;
+    }
+
+    // Page furniture: no page-break check.
+    void printFixed(const BandSpec* b) {
+        if (!b || !beforePrint(*b)) return;
+        QList<PreparedItem> items;
+        const double h = layoutBand(*b, items);
+        place(items, y_);
+        y_ += h;
+        afterPrint(b);
+        printed(*b);
+        printFixed(b->child);
+    }
+
+    // The band's OnBeforePrint, then its objects' when it is to print; whether it is.
+    bool beforePrint(const BandSpec& b) {
+        script_.run(b.handlers.beforePrint, *this);
+        if (!b.visible) return false;
+        for (const ObjectSpec& o : b.objects) script_.run(o.handlers.beforePrint, *this);
+        return true;
+    }
+
+    // OnAfterPrint of the band's printed objects and of the band.
+    void printed(const BandSpec& b) {
+        for (const ObjectSpec& o : b.objects)
+            if (o.visible) script_.run(o.handlers.afterPrint, *this);
+        script_.run(b.handlers.afterPrint, *this);
+    }
+
+    void printBand(const BandSpec* b) {
+        if (!b || !beforePrint(*b)) return;
+        QList<PreparedItem> items;
+        double h = layoutBand(*b, items);
+        // A record beside the previous one stays on its row.
+        const bool besideLast = b->columns > 1 && recordColumn_ > 0 && lastBand_ == b;
+        if (!besideLast) recordColumn_ = 0;
+        if (b->startNewPage && pageHasBody_) {
+            newPage();
+            items.clear();
+            h = layoutBand(*b, items);
+        } else if (!besideLast && y_ + h > freeBottom() + 0.01 && pageHasBody_) {
+            nextColumnOrPage();
+            items.clear();
+            h = layoutBand(*b, items);
+        }
+        lastBand_ = b;
+        if (b->columns > 1) {
+            if (recordColumn_ == 0) {
+                rowTop_ = y_;
+                rowHeight_ = 0;
+            }
+            place(items, rowTop_, recordColumn_ * (b->columnWidth + b->columnGap));
+            rowHeight_ = std::max(rowHeight_, h);
+            y_ = rowTop_ + rowHeight_;
+            recordColumn_ = (recordColumn_ + 1) % b->columns;
+        } else {
+            place(items, y_);
+            y_ += h;
+        }
+        pageHasBody_ = true;
+        afterPrint(b);
+        printed(*b);
+        if (b->child) printBand(b->child);
+    }
+
+    void afterPrint(const BandSpec* b) {
+        for (auto& [node, a] : aggregates_) {
+            if (a.dataBand == b) {
+                const double v = a.expr->args.isEmpty() ? 0 : evaluate(*a.expr->args[0], *this).toNumber();
+                a.min = a.count ? std::min(a.min, v) : v;
+                a.max = a.count ? std::max(a.max, v) : v;
+                a.sum += v;
+                ++a.count;
+            }
+            if (a.owner == b && !(node->flags & 2)) a = Aggregate{a.expr, a.dataBand, a.owner};
+        }
+    }
+
+    void startPage() {
+        const PageSpec& p = *page_spec_;
+        page_ = PreparedPage{p.size, p.background, {}};
+        ++pageNumber_;
+        script_.run(p.handlers.beforePrint, *this);
+        y_ = p.top;
+        column_ = 0;
+        lastBand_ = nullptr;
+        printOnPage();
+        const bool first = pagesOfThisSpec_ == 0;
+        if (first && p.titleBeforeHeader) printFixed(p.title);
+        if (p.pageHeader && (!first || p.pageHeader->printOnFirst)) printFixed(p.pageHeader);
+        if (first && !p.titleBeforeHeader) printFixed(p.title);
+        columnTop_ = y_;
+        printFixed(p.columnHeader);
+        if (section_) {
+            if (section_->header && section_->header->reprint) printFixed(section_->header);
+            for (qsizetype i = 0; i < openGroups_; ++i)
+                if (section_->groups[i].header->reprint) printFixed(section_->groups[i].header);
+        }
+        pageHasBody_ = false;
+    }
+
+    void finishPage(bool last) {
+        const PageSpec& p = *page_spec_;
+        printFixed(p.columnFooter);
+        column_ = 0;
+        const bool first = pagesOfThisSpec_ == 0;
+        if (p.pageFooter && p.pageFooter->visible && (!first || p.pageFooter->printOnFirst) && (!last || p.pageFooter->printOnLast)) {
+            y_ = p.size.height() - p.bottom - p.pageFooter->height;
+            printFixed(p.pageFooter);
+        } else if (p.pageFooter) {
+            afterPrint(p.pageFooter);
+        }
+        out_.pages.append(std::move(page_));
+        ++pagesOfThisSpec_;
+    }
+
+    void newPage() {
+        finishPage(false);
+        startPage();
+    }
+
+    QString groupValue(const Group& g) {
+        return g.header->condition ? evaluate(*g.header->condition, *this).toText() : QString();
+    }
+
+    // Where a group that keeps together began: enough of the pass's state to print it again
+    // from the top of a new page when it did not fit on the page it began on.
+    struct GroupStart {
+        int row = 0;
+        bool onUsedPage = false;
+        qsizetype pages = 0;
+        PreparedPage page;
+        int pageNumber = 0, pagesOfThisSpec = 0, line = 0;
+        double y = 0;
+        int column = 0;
+        std::map<const Expr*, Aggregate> aggregates;
+        ScriptState script;
+    };
+    struct Restart {
+        int row;
+        qsizetype group;
+    };
+
+    void runSection(Section& s) {
+        const int rows = rowsOf(*s.data);
+        if (rows <= 0) return;
+        section_ = &s;
+        openGroups_ = 0;
+        row_ = 0;
+        line_ = 0;
+        std::vector<std::optional<GroupStart>> starts(s.groups.size());
+        printBand(s.header);
+        qsizetype reopen = -1; // the group to open again at row r after it moved to a new page
+        for (int r = 0;;) {
+            qsizetype changed = s.groups.size();
+            if (reopen >= 0) {
+                changed = reopen;
+                reopen = -1;
+            } else if (r == 0) {
+                changed = 0;
+            } else {
+                // The first group whose value changed closes it and every group inside it,
+                // with the cursor still on the group's last row.
+                row_ = s.data->usesDataset ? r : 0;
+                if (r == rows) changed = 0;
+                for (qsizetype g = 0; r < rows && g < s.groups.size(); ++g)
+                    if (groupValue(s.groups[g]) != s.groups[g].value) {
+                        changed = g;
+                        break;
+                    }
+                if (changed < s.groups.size()) {
+                    row_ = s.data->usesDataset ? r - 1 : 0;
+                    if (const std::optional<Restart> back = closeGroups(s, changed, starts)) {
+                        r = back->row;
+                        reopen = back->group;
+                        continue;
+                    }
+                }
+            }
+            if (r == rows) break;
+            row_ = s.data->usesDataset ? r : 0;
+            for (qsizetype g = changed; g < s.groups.size(); ++g) {
+                s.groups[g].value = groupValue(s.groups[g]);
+                if (s.groups[g].header->keepTogether)
+                    starts[g] = GroupStart{r, pageHasBody_, out_.pages.size(), page_, pageNumber_, pagesOfThisSpec_, line_, y_, column_, aggregates_, script_.state()};
+                openGroups_ = g + 1;
+                line_ = 0;
+                printBand(s.groups[g].header);
+            }
+            ++line_;
+            script_.run(s.data->handlers.afterData, *this);
+            printBand(s.data);
+            ++r;
+        }
+        printBand(s.footer);
+        section_ = nullptr;
+    }
+
+    // Prints the footers from the innermost group out to `from`. A group that keeps together
+    // and ran onto another page is taken back and started again on a new page, once.
+    std::optional<Restart> closeGroups(Section& s, qsizetype from, std::vector<std::optional<GroupStart>>& starts) {
+        for (qsizetype g = s.groups.size() - 1; g >= from; --g) {
+            openGroups_ = g + 1;
+            printBand(s.groups[g].footer);
+            std::optional<GroupStart>& start = starts[g];
+            if (start && start->onUsedPage && out_.pages.size() > start->pages) {
+                out_.pages.resize(start->pages);
+                page_ = std::move(start->page);
+                pageNumber_ = start->pageNumber;
+                pagesOfThisSpec_ = start->pagesOfThisSpec;
+                line_ = start->line;
+                y_ = start->y;
+                column_ = start->column;
+                lastBand_ = nullptr;
+                aggregates_ = std::move(start->aggregates);
+                script_.setState(std::move(start->script));
+                pageHasBody_ = true;
+                openGroups_ = g;
+                const Restart back{start->row, g};
+                for (qsizetype inner = g; inner < qsizetype(starts.size()); ++inner) starts[inner].reset();
+                newPage();
+                return back;
+            }
+            start.reset();
+        }
+        openGroups_ = from;
+        return std::nullopt;
+    }
+
+    bool hasRows(const PageSpec& p) const {
+        return std::any_of(p.sections.begin(), p.sections.end(), [this](const Section& s) {
+            return rowsOf(*s.data) > 0;
+        });
+    }
+
+    PreparedReport pass() {
+        out_ = PreparedReport();
+        pageNumber_ = 0;
+        script_.start(*this);
+        for (auto& [node, a] : aggregates_) a = Aggregate{a.expr, a.dataBand, a.owner};
+        for (PageSpec& p : pages_) {
+            if (!p.visible || (!p.printIfEmpty && !hasRows(p))) continue;
+            page_spec_ = &p;
+            pagesOfThisSpec_ = 0;
+            row_ = 0;
+            startPage();
+            for (Section& s : p.sections) runSection(s);
+            row_ = std::max(0, data_.rowCount() - 1);
+            printBand(p.summary);
+            finishPage(true);
+        }
+        return std::move(out_);
+    }
+
+    const DataSource& data_;
+    QString datasetName_;
+    Script script_;
+    std::deque<PageSpec> pages_;
+    QHash<QString, QString> variables_;
+    QHash<QString, ExprPtr> parsedVariables_;
+    QHash<QString, int> columns_;
+    std::map<const Expr*, Aggregate> aggregates_;
+    bool mentionsTotalPages_ = false;
+    bool sizing_ = false; // a pass that only counts the pages
+    int variableDepth_ = 0;
+    QStringList notices_;
+    std::pair<QByteArray, QImage> lastFieldPicture_;
+    const ObjectSpec* printing_ = nullptr; // the object whose values are being read
+    bool readMissingDataset_ = false;
+    Value value_; // the memo value a highlight's condition reads
+
+    // State of a pass
+    PreparedReport out_;
+    PreparedPage page_;
+    PageSpec* page_spec_ = nullptr;
+    Section* section_ = nullptr;
+    qsizetype openGroups_ = 0;
+    int pagesOfThisSpec_ = 0;
+    int pageNumber_ = 0;
+    int totalPages_ = 0;
+    int row_ = 0;
+    int line_ = 0;
+    double y_ = 0;
+    bool pageHasBody_ = false;
+    int column_ = 0;         // of the page's columns
+    double columnTop_ = 0;   // where each column begins
+    const BandSpec* lastBand_ = nullptr;
+    int recordColumn_ = 0;   // of a band printing records side by side
+    double rowTop_ = 0, rowHeight_ = 0;
+};
+
+} // namespace
+
+PreparedReport prepareReport(const Template& report, const DataSource& data, const QString& datasetName) {
+    return Engine(report, data, datasetName).run();
+}
+
+std::optional<PreparedItem> designItem(const Node& object, const Node& band) {
+    static const Template none;
+    static const MemoryData noData;
+    return Engine(none, noData, DatasetName).designItem(object, band);
+}
+
+} // namespace dorvik::reporting

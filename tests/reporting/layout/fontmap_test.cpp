@@ -1,0 +1,42 @@
+#include "reporting/layout/fontmap.h"
+#include "reporting/layout/preparedreport.h"
+#include "reporting/layout/textface.h"
+
+#include <gtest/gtest.h>
+
+namespace dorvik::reporting {
+namespace {
+
+TEST(FontMap, AMissingFaceTakesOneOfTheSameWidths) {
+    const struct {
+        const char* face;
+        const char* installed;
+    } cases[] = {
+        {"Arial", "Liberation Sans"},
+        {"Arial CE", "Liberation Sans"},
+        {"Helvetica", "Liberation Sans"},
+        {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Times New Roman CE", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"Calibri", "Carlito"},
+        {"Cambria", "Caladea"},
+        {"Verdana", "DejaVu Sans"},
+        {"Tahoma", "DejaVu Sans Condensed"},
+        {"DejaVu Serif", "DejaVu Serif"},        // installed: kept
+        {"Liberation Mono", "Liberation Mono"},
+        {"Frutiger Light", "Liberation Sans"},   // unknown and missing: the common default
+    };
+    for (const auto& c : cases) EXPECT_EQ(installedFamily(c.face), c.installed) << c.face;
+}
+
+// A narrow face must measure narrow, or a template's columns wrap where its author's did not.
+TEST(FontMap, NarrowTextMeasuresAsOnTheAuthorsMachine) {
+    TextStyle arial{installedFamily("Arial"), 10};
+    TextStyle narrow{installedFamily("Arial Narrow"), 10};
+    const QString text = QStringLiteral("Výdejka - vnitropodnikový převod 6261001");
+    const double ratio = TextFace::of(narrow).width(text) / TextFace::of(arial).width(text);
+    EXPECT_NEAR(ratio, 0.82, 0.02); // Arial Narrow's widths are 82 % of Arial's
+}
+
+} // namespace
+} // namespace dorvik::reporting
