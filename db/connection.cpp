@@ -96,6 +96,10 @@ QString sessionSqlMode(const QString& serverMode) {
     return kept.join(u',');
 }
 
+bool hasColumn(Connection& connection, const QString& table, const QString& column) {
+    return connection.query(QStringLiteral("SHOW COLUMNS FROM %1 LIKE %2").arg(table, sqlQuoted(column))).rowCount() > 0;
+}
+
 QStringList workstationLockNames(const QString& workstation) {
     const QString number = QStringLiteral("dorvik.velmo.pc.") + workstation;
     return {number, number + u'.' + machineName()};

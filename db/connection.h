@@ -163,6 +163,10 @@ public:
 // says which machine holds it (so a leftover of this machine's crashed copy is known).
 QStringList workstationLockNames(const QString& workstation);
 
+// Whether the table has the column: the suite's tables promise some columns only, and a shop's
+// may lack the others.
+bool hasColumn(Connection& connection, const QString& table, const QString& column);
+
 // The session sql_mode the program's statements need, from the server's own:
 // double-quoted strings, columns outside the grouping and id 0 as the next value.
 QString sessionSqlMode(const QString& serverMode);

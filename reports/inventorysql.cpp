@@ -135,10 +135,6 @@ QString inventoryTemplate(InventorySort sort) {
     return sort == InventorySort::Code || sort == InventorySort::Name ? QStringLiteral("sestit1.fr3") : QStringLiteral("sestit2.fr3");
 }
 
-QString countsIdColumnQuery() {
-    return QStringLiteral("SHOW COLUMNS FROM sklinv LIKE 'id'");
-}
-
 QStringList inventoryArchiving(const QString& workstation, bool countsHaveId) {
     const QString sest1 = db::scratchTable(workstation, QStringLiteral("sest1"));
     const QString sest3 = db::scratchTable(workstation, QStringLiteral("sest3"));

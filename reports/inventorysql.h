@@ -23,8 +23,6 @@ struct InventoryRequest {
     bool countsHaveId = true;
 };
 
-// Whether sklinv has its id: one row when it has.
-QString countsIdColumnQuery();
 
 // An archived count: its stamp as the archive stores it ("yyyy-mm-dd", "hh:mm").
 struct ArchiveStamp {

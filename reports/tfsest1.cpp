@@ -51,12 +51,7 @@ WarehouseRequest TFsest1::request() const {
             .codeFragment = suiEdit3->text(),
             .grouped = grouping_->checkedId() == 1,
             .alphabetical = sort_->checkedId() == 1,
-            .salesLinesHaveId = salesLinesHaveId()};
-}
-
-bool TFsest1::salesLinesHaveId() const {
-    if (!salesLinesHaveId_) salesLinesHaveId_ = context_.connection.query(salesLineIdQuery()).rowCount() > 0;
-    return *salesLinesHaveId_;
+            .salesLinesHaveId = db::hasColumn(context_.connection, QStringLiteral("uctenkynakl"), QStringLiteral("id"))};
 }
 
 void TFsest1::Button1Click() {

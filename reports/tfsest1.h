@@ -3,8 +3,6 @@
 #include "reporting/windows/reportwindow.h"
 #include "reports/warehousesql.h"
 
-#include <optional>
-
 class QLineEdit;
 class QRadioButton;
 class QButtonGroup;
@@ -26,9 +24,6 @@ public:
     WarehouseRequest request() const;
 
 private:
-    // Asked of the server once: the till's costing lines may lack the id.
-    bool salesLinesHaveId() const;
-
     QLineEdit* suiEdit1;
     QLineEdit* suiEdit3;
     QGroupBox* RadioGroupTyp;
@@ -37,7 +32,6 @@ private:
     QButtonGroup* kind_;
     QButtonGroup* grouping_;
     QButtonGroup* sort_;
-    mutable std::optional<bool> salesLinesHaveId_;
 };
 
 } // namespace dorvik::reports

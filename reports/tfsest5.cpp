@@ -61,8 +61,7 @@ InventoryRequest TFsest5::request() const {
 }
 
 bool TFsest5::countsHaveId() const {
-    if (!countsHaveId_) countsHaveId_ = context_.connection.query(countsIdColumnQuery()).rowCount() > 0;
-    return *countsHaveId_;
+    return db::hasColumn(context_.connection, QStringLiteral("sklinv"), QStringLiteral("id"));
 }
 
 ArchiveStamp TFsest5::chosenStamp() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "reporting/windows/reportwindow.h"
 #include "reports/inventorysql.h"
 
@@ -31,7 +29,7 @@ public:
 private:
     // The archived count the drop-down list has selected (none: an empty stamp).
     ArchiveStamp chosenStamp() const;
-    // Asked of the server once: the terminal's table may lack the id.
+    // The terminal's table may lack the id.
     bool countsHaveId() const;
 
     QLineEdit* suiEdit1;
@@ -40,7 +38,6 @@ private:
     QCheckBox* suiCheckBox1;
     QComboBox* suiDBLookupComboBox1;
     QPushButton* suiButton1;
-    mutable std::optional<bool> countsHaveId_;
 };
 
 } // namespace dorvik::reports

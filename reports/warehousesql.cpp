@@ -172,7 +172,7 @@ QString movementTotals(const Statements& s, const QString& sest2, bool salesLine
         {6, issues, r, p, QStringLiteral(" and p.datum>=%1 and p.datum<%2").arg(s.from(), s.dayAfterTo()), MovementSource::Issued, true},
     };
     QStringList selects;
-    for (const MovementSource& m : sources) selects << sourceTotals(s, m, m.line == r || salesLinesHaveId);
+    for (const MovementSource& m : sources) selects << sourceTotals(s, m, m.from != sales || salesLinesHaveId);
     // The first line's table by its source's rank, its id from the key; a sales line without id
     // brought its values in the key.
     const QString salesValue[] = {QStringLiteral("SUBSTRING(t.FK,46)"), QStringLiteral("RTRIM(SUBSTRING(t.FK,43,3))"),
@@ -281,10 +281,6 @@ QString warehouseFinalSelect(const WarehouseRequest& request) {
         break;
     }
     return sqlLines({QStringLiteral("select * from ") + s.table("sest2"), s.group(" where skupina = "), totalsOrder(request)});
-}
-
-QString salesLineIdQuery() {
-    return QStringLiteral("SHOW COLUMNS FROM uctenkynakl LIKE 'id'");
 }
 
 QString warehouseTemplate(const WarehouseRequest& request) {

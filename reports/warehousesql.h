@@ -26,8 +26,6 @@ struct WarehouseRequest {
     bool salesLinesHaveId = true;
 };
 
-// Whether uctenkynakl has its id: one row when it has.
-QString salesLineIdQuery();
 
 using reporting::ReportStep;
 

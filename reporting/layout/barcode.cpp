@@ -127,21 +127,21 @@ int qrErrorLevel(const QString& level) {
 
 bool isBarcodeTag(const QString& tag) { return tag == LinearTag || tag == MatrixTag; }
 
-BarcodeSpec BarcodeSpec::of(const Node& object) {
-    BarcodeSpec spec;
-    spec.type = object.text(QStringLiteral("BarType"), object.tag == MatrixTag ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode39"));
-    spec.calcCheckSum = object.boolean(QStringLiteral("CalcCheckSum"), true);
-    spec.showText = object.boolean(QStringLiteral("ShowText"), true);
+BarcodeSettings BarcodeSettings::of(const Node& object) {
+    BarcodeSettings settings;
+    settings.type = object.text(QStringLiteral("BarType"), object.tag == MatrixTag ? QStringLiteral("bcCodeQR") : QStringLiteral("bcCode39"));
+    settings.calcCheckSum = object.boolean(QStringLiteral("CalcCheckSum"), true);
+    settings.showText = object.boolean(QStringLiteral("ShowText"), true);
     for (const Attribute& a : object.attributes)
-        if (a.name.endsWith(QLatin1String("ErrorLevels"))) spec.errorLevel = qrErrorLevel(a.value);
-    return spec;
+        if (a.name.endsWith(QLatin1String("ErrorLevels"))) settings.errorLevel = qrErrorLevel(a.value);
+    return settings;
 }
 
-text::Outcome<BarcodeSymbol> encodeBarcode(const BarcodeSpec& spec, const QString& text, QSizeF area) {
+text::Outcome<BarcodeSymbol> encodeBarcode(const BarcodeSettings& settings, const QString& text, QSizeF area) {
     text::Outcome<BarcodeSymbol> out;
-    const Symbology* s = symbology(spec.type);
+    const Symbology* s = symbology(settings.type);
     if (!s) {
-        out.problem = QStringLiteral("Typ čárového kódu %1 nelze vykreslit").arg(spec.type);
+        out.problem = QStringLiteral("Typ čárového kódu %1 nelze vykreslit").arg(settings.type);
         return out;
     }
     const Input input = prepare(*s, text);
@@ -153,8 +153,8 @@ text::Outcome<BarcodeSymbol> encodeBarcode(const BarcodeSpec& spec, const QStrin
     z->symbology = s->zint;
     z->input_mode = input.mode;
     z->show_hrt = 0;
-    if (s->check == Check::Optional && spec.calcCheckSum) z->option_2 = 1;
-    if (s->zint == BARCODE_QRCODE && spec.errorLevel) z->option_1 = spec.errorLevel;
+    if (s->check == Check::Optional && settings.calcCheckSum) z->option_2 = 1;
+    if (s->zint == BARCODE_QRCODE && settings.errorLevel) z->option_1 = settings.errorLevel;
     if (s->zint == BARCODE_DATAMATRIX) z->option_3 = DM_SQUARE;
     const QByteArray bytes = input.data.toUtf8();
     if (ZBarcode_Encode(z.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) >= ZINT_ERROR
@@ -163,7 +163,7 @@ text::Outcome<BarcodeSymbol> encodeBarcode(const BarcodeSpec& spec, const QStrin
         return out;
     }
     const QString readable = QString::fromUtf8(reinterpret_cast<const char*>(z->text));
-    if (s->check == Check::Trailing && !spec.calcCheckSum && text.size() == s->digits + 1 && readable.back() != text.back()) {
+    if (s->check == Check::Trailing && !settings.calcCheckSum && text.size() == s->digits + 1 && readable.back() != text.back()) {
         out.problem = QStringLiteral("Kontrolní číslice údaje „%1“ nesouhlasí (%2 má %3)").arg(text, QString::fromUtf8(s->caption), readable.back());
         return out;
     }
@@ -174,7 +174,7 @@ text::Outcome<BarcodeSymbol> encodeBarcode(const BarcodeSpec& spec, const QStrin
     }
     for (const zint_vector_rect* r = z->vector->rectangles; r; r = r->next)
         out.value.bars << QRectF(dx + r->x * sx, r->y * sy, r->width * sx, r->height * sy);
-    out.value.caption = spec.showText ? (readable.isEmpty() ? text : readable) : QString();
+    out.value.caption = settings.showText ? (readable.isEmpty() ? text : readable) : QString();
     return out;
 }
 

@@ -14,13 +14,13 @@ namespace dorvik::reporting {
 bool isBarcodeTag(const QString& tag);
 
 // What a barcode object asks for, as its attributes say.
-struct BarcodeSpec {
+struct BarcodeSettings {
     QString type;             // BarType as the template names it
     bool calcCheckSum = true; // compute the check digit, replacing a given one
     bool showText = true;
     int errorLevel = 0;       // QR error correction 1 (L) .. 4 (H); 0: the library's default
 
-    static BarcodeSpec of(const Node& object);
+    static BarcodeSettings of(const Node& object);
 };
 
 // A symbol laid into an area: bars (or modules) relative to the area's top left and the
@@ -34,7 +34,7 @@ struct BarcodeSymbol {
 // centred across the area and at its top. No bars and a problem when the type is unknown or
 // the data does not fit the symbology; the caller shows the data as text then, never another
 // symbology.
-text::Outcome<BarcodeSymbol> encodeBarcode(const BarcodeSpec& spec, const QString& data, QSizeF area);
+text::Outcome<BarcodeSymbol> encodeBarcode(const BarcodeSettings& settings, const QString& data, QSizeF area);
 
 // The types one kind of barcode object offers, for choosing in the designer.
 struct BarcodeType {

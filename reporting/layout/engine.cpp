@@ -72,7 +72,7 @@ struct ObjectSpec {
     // Barcode
     ExprPtr barcodeExpression;
     QString barcodeText;
-    BarcodeSpec barcode;
+    BarcodeSettings barcode;
     // Picture: its own image, or one from the data field
     QImage image;
     PictureFit fit;
@@ -532,7 +532,7 @@ private:
             compilePicture(n, o);
             break;
         case ObjectSpec::Kind::Barcode: {
-            o.barcode = BarcodeSpec::of(n);
+            o.barcode = BarcodeSettings::of(n);
             QString expression = n.text(QStringLiteral("Expression")).trimmed();
             if (expression.startsWith(QLatin1Char('[')) && expression.endsWith(QLatin1Char(']'))) expression = expression.mid(1, expression.size() - 2);
             if (!expression.isEmpty()) o.barcodeExpression = parseExpression(expression);

@@ -146,9 +146,7 @@ TEST_F(EditorTest, ASaveWhoseCommitAnswerIsLostIsToldAsItEnded) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.told);
         resetTables({"dl", "dlrad"});
-        // One server for both workstations: on a cluster a lock held on another node does not hold this one.
-        const db::ConnectionSettings server = test::testServerSettings();
-        test::LoopbackProxy proxy(server.port);
+        test::LoopbackProxy proxy(test::testServerSettings().port);
         db::Connection relayed;
         openThrough(relayed, proxy);
         auto w = openEditorOn(relayed, settings, u'N', 0);

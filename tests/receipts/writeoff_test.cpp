@@ -45,7 +45,7 @@ protected:
     }
     // The ids the procedure booked, in booking order.
     // The booking order is the order of the database's own costing rows, known where they have an id.
-    bool bookingOrderKnown() { return query("SHOW COLUMNS FROM uctenkynakl LIKE 'id'").rowCount() > 0; }
+    bool bookingOrderKnown() { return db::hasColumn(db(), "uctenkynakl", "id"); }
     QList<qint64> booked() {
         const db::ResultSet rs = query("SELECT IDUCTENKY FROM uctenkynakl ORDER BY id");
         QList<qint64> ids;

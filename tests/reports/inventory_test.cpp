@@ -60,7 +60,7 @@ protected:
                 .sort = reports::InventorySort::Code,
                 .countsHaveId = countsHaveId()};
     }
-    bool countsHaveId() { return query(reports::countsIdColumnQuery()).rowCount() > 0; }
+    bool countsHaveId() { return db::hasColumn(db(), "sklinv", "id"); }
     void runSteps(const QList<reporting::ReportStep>& steps) {
         for (const auto& step : steps)
             if (!step.sql.isEmpty()) exec(step.sql);

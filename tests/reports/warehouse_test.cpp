@@ -95,7 +95,7 @@ protected:
         r.centre = centre;
         r.group = group;
         r.codeFragment = code;
-        r.salesLinesHaveId = query(reports::salesLineIdQuery()).rowCount() > 0;
+        r.salesLinesHaveId = db::hasColumn(db(), "uctenkynakl", "id");
         for (const auto& step : reports::warehouseSteps(r))
             if (!step.sql.isEmpty()) exec(step.sql);
         return query(reports::warehouseFinalSelect(r));
@@ -208,7 +208,7 @@ TEST_F(WarehouseTest, AlphabeticalOrderIsCzech) {
             SCOPED_TRACE(int(kind) * 10 + grouped);
             WarehouseRequest r{.workstation = QStringLiteral("01"), .kind = kind, .from = from, .to = to, .centre = QStringLiteral("11"),
                                .group = {}, .codeFragment = {}, .grouped = grouped, .alphabetical = true,
-                               .salesLinesHaveId = query(reports::salesLineIdQuery()).rowCount() > 0};
+                               .salesLinesHaveId = db::hasColumn(db(), "uctenkynakl", "id")};
             for (const auto& step : reports::warehouseSteps(r))
                 if (!step.sql.isEmpty()) exec(step.sql);
             EXPECT_EQ(column(query(reports::warehouseFinalSelect(r)), "NAZEV"), czech);
@@ -605,7 +605,7 @@ void WarehouseTotalsTest::compareWithLineByLine(bool salesLinesHaveId) {
 }
 
 TEST_F(WarehouseTotalsTest, OneStatementGivesTheRowsOfTheLineByLineComputation) {
-    const bool withId = query(reports::salesLineIdQuery()).rowCount() > 0;
+    const bool withId = db::hasColumn(db(), "uctenkynakl", "id");
     if (!withId) exec("ALTER TABLE uctenkynakl ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)");
     const test::Restore asItWas([&] {
         if (!withId) exec("ALTER TABLE uctenkynakl DROP COLUMN id");
@@ -615,7 +615,7 @@ TEST_F(WarehouseTotalsTest, OneStatementGivesTheRowsOfTheLineByLineComputation) 
 
 // The till's costing lines as the suite promises them, without an id.
 TEST_F(WarehouseTotalsTest, OneStatementGivesTheSameRowsWhereTheTillsLinesHaveNoId) {
-    const bool withId = query(reports::salesLineIdQuery()).rowCount() > 0;
+    const bool withId = db::hasColumn(db(), "uctenkynakl", "id");
     if (withId) exec("ALTER TABLE uctenkynakl DROP COLUMN id");
     const test::Restore asItWas([&] {
         if (withId) exec("ALTER TABLE uctenkynakl ADD COLUMN id INT NOT NULL AUTO_INCREMENT FIRST, ADD PRIMARY KEY (id)");
