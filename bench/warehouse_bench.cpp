@@ -12,6 +12,7 @@
 // When velmo lacks the large data set, scripts/gen-bench-data makes it (DORVIK_BENCH_SCALE, default 1).
 
 #include "bench/benchsupport.h"
+#include "reporting/layout/engine.h"
 #include "reports/tfsest1.h"
 
 #include <QApplication>
@@ -83,14 +84,17 @@ int main(int argc, char** argv) {
                         if (sql.startsWith(QLatin1String("INSERT INTO tmp97sest2"))) totals = double(step.nsecsElapsed()) / 1e9;
                         step.start();
                     };
+                    reporting::ReportSource shown;
                     w.report().setPreview([&](const reporting::PreparedReport&, QWidget*) {
                         total = double(clock.nsecsElapsed()) / 1e9;
-                        prepare = bench::timed([&] { w.report().prepare(); }) / 1e3;
+                        shown = w.report().source();
                     });
                     clock.start();
                     step.start();
                     w.findChild<QPushButton*>("Button1")->click();
                     if (total == 0) throw std::runtime_error("the report did not reach the preview");
+                    // Prepared again once the preview's report is gone, so that two are never held at once.
+                    prepare = bench::timed([&] { reporting::prepareReport(shown.report, *shown.data); }) / 1e3;
                     std::printf("warehouse_%s_%s%s_s %.2f\n", kinds[kind], scope.name, suffix, total);
                     std::printf("warehouse_%s_%s%s_server_share %.2f\n", kinds[kind], scope.name, suffix, (total - prepare) / total);
                     if (kind < 3) std::printf("warehouse_%s_%s%s_totals_s %.2f\n", kinds[kind], scope.name, suffix, totals);

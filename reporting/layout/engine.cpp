@@ -80,6 +80,8 @@ struct ObjectSpec {
     ShapeKind shape = ShapeKind::Rectangle;
     bool diagonal = false;
     ScriptHandlers handlers;
+    // The look of the item printed last, for the next one to share when alike.
+    mutable QExplicitlySharedDataPointer<ItemLook> lastLook;
 };
 
 struct BandSpec {
@@ -590,7 +592,7 @@ private:
             if (sizing_ && o.kind == ObjectSpec::Kind::Memo && !grows) p.item.rect = o.rect;
             else p.item = makeItem(lit ? *lit : o);
             if (grows) {
-                const double needed = p.item.lines.size() * p.item.lineHeight + 2 * o.gapY;
+                const double needed = p.item.lineCount() * p.item.look().lineHeight + 2 * o.gapY;
                 p.grow = std::max(0.0, needed - o.rect.height());
                 p.item.rect.setHeight(o.rect.height() + p.grow);
             }
@@ -628,8 +630,9 @@ private:
         PreparedItem item;
         item.kind = PreparedItem::Kind::Shape;
         item.rect = QRectF(0, 0, b.width, height);
-        item.fill = b.fill;
-        item.frame.width = 0;
+        ItemLook& look = item.changeLook();
+        look.fill = b.fill;
+        look.frame.width = 0;
         return item;
     }
 
@@ -670,10 +673,7 @@ private:
     // Breaks the text into the item's lines and keeps each line's measured width, so painting
     // needs no second measurement.
     static void wrap(const QString& text, TextFace& face, double width, bool wordWrap, PreparedItem& item) {
-        const auto add = [&](const QString& line, double lineWidth) {
-            item.lines << line;
-            item.lineWidths << lineWidth;
-        };
+        const auto add = [&](const QString& line, double lineWidth) { item.addLine(line, lineWidth); };
         for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
             const double whole = face.width(paragraph);
             if (!wordWrap || whole <= width) {
@@ -713,20 +713,21 @@ private:
         readMissingDataset_ = false;
         PreparedItem item;
         item.rect = o.rect;
-        item.fill = o.fill;
-        item.frame = o.frame;
-        item.style = o.style;
+        ItemLook& look = item.changeLook();
+        look.fill = o.fill;
+        look.frame = o.frame;
+        look.style = o.style;
         switch (o.kind) {
         case ObjectSpec::Kind::Memo: {
             item.kind = PreparedItem::Kind::Text;
-            item.hAlign = o.hAlign;
-            item.vAlign = o.vAlign;
-            item.clipped = o.clipped;
-            item.gapX = o.gapX;
-            item.gapY = o.gapY;
+            look.hAlign = o.hAlign;
+            look.vAlign = o.vAlign;
+            look.clipped = o.clipped;
+            look.gapX = o.gapX;
+            look.gapY = o.gapY;
             TextFace& face = TextFace::of(o.style);
-            item.lineHeight = face.metrics().height() + o.lineSpacing;
-            item.ascent = face.metrics().ascent();
+            look.lineHeight = face.metrics().height() + o.lineSpacing;
+            look.ascent = face.metrics().ascent();
             const QString text = o.missingDataset ? QString() : memoText(o);
             if (text.isEmpty() || readMissingDataset_) break;
             if (o.htmlTags) layoutStyledText(parseHtmlText(text, o.style), o.rect.width() - 2 * o.gapX, o.wordWrap, o.lineSpacing, item);
@@ -735,7 +736,7 @@ private:
         }
         case ObjectSpec::Kind::Line:
             item.kind = PreparedItem::Kind::Line;
-            if (item.frame.color.isValid() == false) item.frame.color = Qt::black;
+            if (look.frame.color.isValid() == false) look.frame.color = Qt::black;
             if (!o.diagonal) {
                 if (std::fabs(o.rect.width()) < std::fabs(o.rect.height())) item.rect.setWidth(0);
                 else item.rect.setHeight(0);
@@ -743,35 +744,42 @@ private:
             break;
         case ObjectSpec::Kind::Shape:
             item.kind = PreparedItem::Kind::Shape;
-            item.shape = o.shape;
+            look.shape = o.shape;
             break;
-        case ObjectSpec::Kind::Picture:
+        case ObjectSpec::Kind::Picture: {
             item.kind = PreparedItem::Kind::Picture;
-            item.image = o.dataField.isEmpty() ? o.image : fieldPicture(o);
-            if (!item.image.isNull()) item.imageArea = pictureArea(item.image.size(), o.rect.size(), o.fit);
+            QImage image = o.dataField.isEmpty() ? o.image : fieldPicture(o);
+            if (image.isNull()) break;
+            ItemExtras& extras = item.changeExtras();
+            extras.imageArea = pictureArea(image.size(), o.rect.size(), o.fit);
+            extras.image = std::move(image);
             break;
+        }
         case ObjectSpec::Kind::Barcode: {
             item.kind = PreparedItem::Kind::Barcode;
             const QString text = o.barcodeExpression ? evaluate(*o.barcodeExpression, *this).toText() : o.barcodeText;
-            item.lineHeight = o.barcode.showText ? TextFace::of(o.style).metrics().height() : 0;
+            look.lineHeight = o.barcode.showText ? TextFace::of(o.style).metrics().height() : 0;
             if (!readMissingDataset_) barcode(o, text, item);
             break;
         }
         }
         printing_ = nullptr;
+        item.shareLook(o.lastLook);
         return item;
     }
 
     void barcode(const ObjectSpec& o, const QString& text, PreparedItem& item) {
         if (text.isEmpty()) return;
-        const QSizeF bars(item.rect.width(), std::max(1.0, item.rect.height() - item.lineHeight));
+        ItemLook& look = item.changeLook();
+        const QSizeF bars(item.rect.width(), std::max(1.0, item.rect.height() - look.lineHeight));
         text::Outcome<BarcodeSymbol> symbol = encodeBarcode(o.barcode, text, bars);
-        item.bars = std::move(symbol.value.bars);
-        item.caption = std::move(symbol.value.caption);
+        ItemExtras& extras = item.changeExtras();
+        extras.bars = std::move(symbol.value.bars);
+        extras.caption = std::move(symbol.value.caption);
         if (symbol.ok()) return;
         notice(o.name + QStringLiteral(": ") + symbol.problem);
-        item.caption = text; // data the symbology cannot carry shows as text
-        item.lineHeight = item.rect.height();
+        extras.caption = text; // data the symbology cannot carry shows as text
+        look.lineHeight = item.rect.height();
     }
 
     // What the report could not print as its author meant, said once.

@@ -30,6 +30,7 @@ struct Fill {
 
     Fill() = default;
     Fill(const QColor& c) : color(c) {} // NOLINT: a colour is a fill
+    bool operator==(const Fill&) const = default;
     bool isVisible() const { return color.isValid() || (kind == Kind::Hatched && second.isValid()); }
 };
 

@@ -73,27 +73,29 @@ void drawLineWithin(QPainter& p, QPen pen, QPointF a, QPointF b, const QRectF& p
 }
 
 void drawFrame(QPainter& p, const PreparedItem& item, const QRectF& page) {
-    if (!item.frame.lines) return;
-    const QPen pen = framePen(item.frame);
+    const Frame& frame = item.look().frame;
+    if (!frame.lines) return;
+    const QPen pen = framePen(frame);
     const QRectF r = item.rect;
     const auto line = [&](QPointF a, QPointF b, QPointF offset) {
         drawLineWithin(p, pen, a, b, page);
-        if (item.frame.isDouble) drawLineWithin(p, pen, a + offset, b + offset, page);
+        if (frame.isDouble) drawLineWithin(p, pen, a + offset, b + offset, page);
     };
-    const double d = item.frame.width * 2;
-    if (item.frame.lines & 1) line(r.topLeft(), r.bottomLeft(), {d, 0});
-    if (item.frame.lines & 2) line(r.topRight(), r.bottomRight(), {-d, 0});
-    if (item.frame.lines & 4) line(r.topLeft(), r.topRight(), {0, d});
-    if (item.frame.lines & 8) line(r.bottomLeft(), r.bottomRight(), {0, -d});
+    const double d = frame.width * 2;
+    if (frame.lines & 1) line(r.topLeft(), r.bottomLeft(), {d, 0});
+    if (frame.lines & 2) line(r.topRight(), r.bottomRight(), {-d, 0});
+    if (frame.lines & 4) line(r.topLeft(), r.topRight(), {0, d});
+    if (frame.lines & 8) line(r.bottomLeft(), r.bottomRight(), {0, -d});
 }
 
 // The part of a picture that falls on its frame and on the page, taken from the image's
 // matching part: a picture stretched over kilometres is not scaled whole.
 void drawPictureWithin(QPainter& p, const PreparedItem& item, const QRectF& page) {
-    const QRectF target = item.imageArea.translated(item.rect.topLeft());
+    const ItemExtras& extras = item.extras();
+    const QRectF target = extras.imageArea.translated(item.rect.topLeft());
     const QRectF shown = target & item.rect.normalized() & page;
     if (shown.isEmpty()) return;
-    const double sx = item.image.width() / target.width(), sy = item.image.height() / target.height();
+    const double sx = extras.image.width() / target.width(), sy = extras.image.height() / target.height();
     // Whole pixels of the image (a PDF takes no part of one), placed where they fall.
     const QRect source = QRectF((shown.left() - target.left()) * sx, (shown.top() - target.top()) * sy,
                                 shown.width() * sx, shown.height() * sy)
@@ -102,7 +104,7 @@ void drawPictureWithin(QPainter& p, const PreparedItem& item, const QRectF& page
     p.setClipRect(shown, Qt::IntersectClip);
     p.drawImage(QRectF(target.left() + source.left() / sx, target.top() + source.top() / sy, source.width() / sx,
                        source.height() / sy),
-                item.image, source);
+                extras.image, source);
     p.restore();
 }
 
@@ -138,26 +140,29 @@ void drawLine(QPainter& p, TextFace& face, const TextStyle& style, QPointF basel
 }
 
 void drawText(QPainter& p, const PreparedItem& item) {
-    if (item.lines.isEmpty()) return;
-    TextFace& face = TextFace::of(item.style);
-    p.setPen(item.style.color);
-    const QRectF inner = item.rect.adjusted(item.gapX, item.gapY, -item.gapX, -item.gapY);
-    const qsizetype count = item.lines.size();
-    const double textHeight = count * item.lineHeight;
+    const qsizetype count = item.lineCount();
+    if (count == 0) return;
+    const ItemLook& look = item.look();
+    const QList<QList<TextRun>>& runs = item.extras().runs;
+    const QStringList lines = item.lines();
+    TextFace& face = TextFace::of(look.style);
+    p.setPen(look.style.color);
+    const QRectF inner = item.rect.adjusted(look.gapX, look.gapY, -look.gapX, -look.gapY);
+    const double textHeight = count * look.lineHeight;
     double top = inner.top();
-    if (item.vAlign == VAlign::Bottom) top = inner.bottom() - textHeight;
-    else if (item.vAlign == VAlign::Center) top = inner.top() + (inner.height() - textHeight) / 2;
+    if (look.vAlign == VAlign::Bottom) top = inner.bottom() - textHeight;
+    else if (look.vAlign == VAlign::Center) top = inner.top() + (inner.height() - textHeight) / 2;
     const auto lineLeft = [&](qsizetype i) {
-        if (item.hAlign == HAlign::Right) return inner.right() - item.lineWidths[i];
-        if (item.hAlign == HAlign::Center) return inner.left() + (inner.width() - item.lineWidths[i]) / 2;
+        if (look.hAlign == HAlign::Right) return inner.right() - item.lineWidths[i];
+        if (look.hAlign == HAlign::Center) return inner.left() + (inner.width() - item.lineWidths[i]) / 2;
         return inner.left();
     };
     // A clip costs a saved graphics state per item in a PDF: set it only where text reaches out.
     constexpr double tolerance = 0.01;
-    bool clip = item.clipped
+    bool clip = look.clipped
                 && (top < item.rect.top() - tolerance
-                    || top + (count - 1) * item.lineHeight + face.metrics().height() > item.rect.bottom() + tolerance);
-    for (qsizetype i = 0; item.clipped && !clip && i < count; ++i) {
+                    || top + (count - 1) * look.lineHeight + face.metrics().height() > item.rect.bottom() + tolerance);
+    for (qsizetype i = 0; look.clipped && !clip && i < count; ++i) {
         const double left = lineLeft(i);
         clip = left < item.rect.left() - tolerance || left + item.lineWidths[i] > item.rect.right() + tolerance;
     }
@@ -166,30 +171,30 @@ void drawText(QPainter& p, const PreparedItem& item) {
         p.setClipRect(item.rect, Qt::IntersectClip);
     }
     double y = top;
-    for (qsizetype i = 0; i < count; ++i, y += item.lineHeight) {
-        const QString& line = item.lines[i];
-        const double baseline = y + item.ascent;
-        if (!item.runs.isEmpty()) {
-            for (const TextRun& run : item.runs.value(i)) {
+    for (qsizetype i = 0; i < count; ++i, y += look.lineHeight) {
+        const QString& line = lines[i];
+        const double baseline = y + look.ascent;
+        if (!runs.isEmpty()) {
+            for (const TextRun& run : runs.value(i)) {
                 p.setPen(run.style.color);
                 drawLine(p, TextFace::of(run.style), run.style, QPointF(lineLeft(i) + run.x, baseline - run.rise), run.text);
             }
             continue;
         }
         const bool lastOfParagraph = i + 1 == count;
-        if (item.hAlign == HAlign::Block && !lastOfParagraph && line.contains(QLatin1Char(' '))) {
+        if (look.hAlign == HAlign::Block && !lastOfParagraph && line.contains(QLatin1Char(' '))) {
             const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             double wordsWidth = 0;
             for (const QString& w : words) wordsWidth += face.width(w);
             const double gap = words.size() > 1 ? (inner.width() - wordsWidth) / (words.size() - 1) : 0;
             double x = inner.left();
             for (const QString& w : words) {
-                drawLine(p, face, item.style, QPointF(x, baseline), w);
+                drawLine(p, face, look.style, QPointF(x, baseline), w);
                 x += face.width(w) + gap;
             }
             continue;
         }
-        drawLine(p, face, item.style, QPointF(lineLeft(i), baseline), line);
+        drawLine(p, face, look.style, QPointF(lineLeft(i), baseline), line);
     }
     if (clip) p.restore();
 }
@@ -197,14 +202,15 @@ void drawText(QPainter& p, const PreparedItem& item) {
 // Everything is drawn only as far as it falls on the page, so that no size a template gives
 // an object makes painting a page slow.
 void drawItem(QPainter& p, const PreparedItem& item, const QRectF& page) {
+    const ItemLook& look = item.look();
     switch (item.kind) {
     case PreparedItem::Kind::Text:
-        paintFill(p, item.rect, item.fill, page);
+        paintFill(p, item.rect, look.fill, page);
         drawText(p, item);
         drawFrame(p, item, page);
         break;
     case PreparedItem::Kind::Line:
-        drawLineWithin(p, framePen(item.frame), item.rect.topLeft(), item.rect.bottomRight(), page);
+        drawLineWithin(p, framePen(look.frame), item.rect.topLeft(), item.rect.bottomRight(), page);
         break;
     case PreparedItem::Kind::Shape: {
         // A shape reaching further than a page beyond the page is cut there: its outline, and
@@ -212,7 +218,7 @@ void drawItem(QPainter& p, const PreparedItem& item, const QRectF& page) {
         const QRectF r = item.rect.normalized() & page.adjusted(-page.width(), -page.height(), page.width(), page.height());
         if (r.isEmpty()) break;
         QPainterPath outline;
-        switch (item.shape) {
+        switch (look.shape) {
         case ShapeKind::Rectangle: outline.addRect(r); break;
         case ShapeKind::RoundRectangle: outline.addRoundedRect(r, 8, 8); break;
         case ShapeKind::Ellipse: outline.addEllipse(r); break;
@@ -226,26 +232,27 @@ void drawItem(QPainter& p, const PreparedItem& item, const QRectF& page) {
             outline.closeSubpath();
             break;
         }
-        if (item.shape == ShapeKind::Rectangle) paintFill(p, r, item.fill, page);
-        else paintFill(p, outline, item.fill, page);
-        if (item.frame.width > 0) p.strokePath(outline, framePen(item.frame));
+        if (look.shape == ShapeKind::Rectangle) paintFill(p, r, look.fill, page);
+        else paintFill(p, outline, look.fill, page);
+        if (look.frame.width > 0) p.strokePath(outline, framePen(look.frame));
         break;
     }
     case PreparedItem::Kind::Picture: {
-        paintFill(p, item.rect, item.fill, page);
-        if (!item.image.isNull()) drawPictureWithin(p, item, page);
+        paintFill(p, item.rect, look.fill, page);
+        if (!item.extras().image.isNull()) drawPictureWithin(p, item, page);
         drawFrame(p, item, page);
         break;
     }
     case PreparedItem::Kind::Barcode: {
-        paintFill(p, item.rect, item.fill, page);
-        for (const QRectF& bar : item.bars) p.fillRect(bar.translated(item.rect.topLeft()), Qt::black);
-        if (!item.caption.isEmpty()) {
-            p.setFont(deviceFont(p, item.style));
+        paintFill(p, item.rect, look.fill, page);
+        const ItemExtras& extras = item.extras();
+        for (const QRectF& bar : extras.bars) p.fillRect(bar.translated(item.rect.topLeft()), Qt::black);
+        if (!extras.caption.isEmpty()) {
+            p.setFont(deviceFont(p, look.style));
             p.setPen(Qt::black);
-            const double captionTop = item.rect.bottom() - item.lineHeight;
-            p.drawText(QRectF(item.rect.left(), captionTop, item.rect.width(), item.lineHeight),
-                       Qt::AlignHCenter | Qt::AlignTop, item.caption);
+            const double captionTop = item.rect.bottom() - look.lineHeight;
+            p.drawText(QRectF(item.rect.left(), captionTop, item.rect.width(), look.lineHeight),
+                       Qt::AlignHCenter | Qt::AlignTop, extras.caption);
         }
         drawFrame(p, item, page);
         break;
@@ -254,6 +261,40 @@ void drawItem(QPainter& p, const PreparedItem& item, const QRectF& page) {
 }
 
 } // namespace
+
+ItemLook& PreparedItem::changeLook() {
+    if (!look_) look_ = new ItemLook;
+    else look_.detach();
+    return *look_;
+}
+
+ItemExtras& PreparedItem::changeExtras() {
+    if (!extras_) extras_ = new ItemExtras;
+    else extras_.detach();
+    return *extras_;
+}
+
+void PreparedItem::shareLook(QExplicitlySharedDataPointer<ItemLook>& last) {
+    if (!look_) return;
+    if (last && *last == *look_) look_ = last;
+    else last = look_;
+}
+
+void PreparedItem::addLine(const QString& line, double width) {
+    if (!lineWidths.isEmpty()) text += QLatin1Char('\n');
+    text += line;
+    lineWidths.append(width);
+}
+
+const ItemLook& PreparedItem::plainLook() {
+    static const ItemLook plain;
+    return plain;
+}
+
+const ItemExtras& PreparedItem::noExtras() {
+    static const ItemExtras none;
+    return none;
+}
 
 void paintPage(QPainter& painter, const PreparedPage& page) {
     const QRectF sheet(QPointF(0, 0), page.size);

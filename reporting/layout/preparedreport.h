@@ -7,9 +7,11 @@
 #include <QList>
 #include <QPageSize>
 #include <QRectF>
+#include <QSharedData>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 class QPainter;
 
@@ -22,6 +24,8 @@ struct Frame {
     QColor color = Qt::black;
     Qt::PenStyle style = Qt::SolidLine;
     bool isDouble = false;
+
+    bool operator==(const Frame&) const = default;
 };
 
 struct TextStyle {
@@ -45,36 +49,66 @@ enum class HAlign { Left, Right, Center, Block };
 enum class VAlign { Top, Bottom, Center };
 enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond };
 
-// One thing drawn on a page. Text arrives broken into lines as it was measured, so every
-// device shows the same lines.
-struct PreparedItem {
-    enum class Kind { Text, Line, Shape, Picture, Barcode };
-    Kind kind = Kind::Text;
-    QRectF rect;
+// How an item looks. The items one object prints row after row look alike, so they share
+// one: a long report holds a million items, and this is most of an item's size.
+struct ItemLook : QSharedData {
     Fill fill;
     Frame frame;
-    // Text
     TextStyle style;
-    QStringList lines;
-    QList<double> lineWidths; // as measured, one per line
-    QList<QList<TextRun>> runs; // per line, for text in several styles; empty: all in style
     double lineHeight = 0;
     double ascent = 0;
     double gapX = 2, gapY = 1;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool clipped = true;
-    // Line: from rect.topLeft() to rect.bottomRight()
-    // Shape
     ShapeKind shape = ShapeKind::Rectangle;
+
+    bool operator==(const ItemLook& o) const {
+        return fill == o.fill && frame == o.frame && style == o.style && lineHeight == o.lineHeight && ascent == o.ascent
+               && gapX == o.gapX && gapY == o.gapY && hAlign == o.hAlign && vAlign == o.vAlign && clipped == o.clipped
+               && shape == o.shape;
+    }
+};
+
+// What few items carry: text in several styles, a picture, a barcode.
+struct ItemExtras : QSharedData {
+    QList<QList<TextRun>> runs; // per line, for text in several styles; empty: all in the look's style
     // Picture, and where it goes relative to rect's top left; rect clips it
     QImage image;
     QRectF imageArea;
     // Barcode: bars relative to rect, and the text under them
     QList<QRectF> bars;
     QString caption;
+};
 
-    QString plainText() const { return lines.join(QLatin1Char('\n')); }
+// One thing drawn on a page. Text arrives broken into lines as it was measured, so every
+// device shows the same lines. Line: from rect.topLeft() to rect.bottomRight().
+struct PreparedItem {
+    enum class Kind : quint8 { Text, Line, Shape, Picture, Barcode };
+    Kind kind = Kind::Text;
+    QRectF rect;
+    QString text; // the lines, each after a '\n' but the first
+    QVarLengthArray<double, 1> lineWidths; // as measured, one per line
+
+    const ItemLook& look() const { return look_ ? *look_ : plainLook(); }
+    // The item's own look to change (shared ones stay as they are).
+    ItemLook& changeLook();
+    // Takes `last` for the item's look where the two are alike; else the item's look becomes
+    // the `last` the next item may take.
+    void shareLook(QExplicitlySharedDataPointer<ItemLook>& last);
+    const ItemExtras& extras() const { return extras_ ? *extras_ : noExtras(); }
+    ItemExtras& changeExtras();
+
+    qsizetype lineCount() const { return lineWidths.size(); }
+    QStringList lines() const { return lineCount() ? text.split(QLatin1Char('\n')) : QStringList(); }
+    void addLine(const QString& line, double width);
+    const QString& plainText() const { return text; }
+
+private:
+    static const ItemLook& plainLook();
+    static const ItemExtras& noExtras();
+    QExplicitlySharedDataPointer<ItemLook> look_;
+    QExplicitlySharedDataPointer<ItemExtras> extras_;
 };
 
 struct PreparedPage {

@@ -105,16 +105,17 @@ void layoutStyledText(const QList<StyledText>& pieces, double width, bool wordWr
         ascent = std::max(ascent, m.ascent());
     }
     if (pieces.isEmpty()) return;
-    item.lineHeight = height + lineSpacing;
-    item.ascent = ascent;
+    ItemLook& look = item.changeLook();
+    look.lineHeight = height + lineSpacing;
+    look.ascent = ascent;
+    QList<QList<TextRun>>& runs = item.changeExtras().runs;
 
     QList<TextRun> line;
     QString plain;
     double x = 0;
     const auto finishLine = [&] {
-        item.lines << plain;
-        item.lineWidths << x;
-        item.runs << line;
+        item.addLine(plain, x);
+        runs << line;
         line.clear();
         plain.clear();
         x = 0;

@@ -170,7 +170,7 @@ TEST_F(CardsTest, TiskPrintsTheSelectedCardWithItsNumberAsCode128C) {
     const auto barcode = std::find_if(page.items.cbegin(), page.items.cend(),
                                       [](const reporting::PreparedItem& i) { return i.kind == reporting::PreparedItem::Kind::Barcode; });
     ASSERT_NE(barcode, page.items.cend());
-    ASSERT_FALSE(barcode->bars.isEmpty());
+    ASSERT_FALSE(barcode->extras().bars.isEmpty());
 
     // A fresh symbol of the number: the printed bars are the same, module for module.
     zint_symbol* s = ZBarcode_Create();
@@ -187,9 +187,9 @@ TEST_F(CardsTest, TiskPrintsTheSelectedCardWithItsNumberAsCode128C) {
     }
     ZBarcode_Delete(s);
     double left = 1e9, right = 0;
-    for (const QRectF& b : barcode->bars) left = std::min(left, b.left()), right = std::max(right, b.right());
+    for (const QRectF& b : barcode->extras().bars) left = std::min(left, b.left()), right = std::max(right, b.right());
     // Start C, 4 pairs of digits, the check character and the stop: 79 modules.
-    const QList<int> printed = moduleWidths(barcode->bars, (right - left) / 79);
+    const QList<int> printed = moduleWidths(barcode->extras().bars, (right - left) / 79);
     EXPECT_EQ(printed, moduleWidths(fresh, (freshRight - freshLeft) / 79));
     EXPECT_EQ(printed.mid(0, 6), QList<int>({2, 1, 1, 2, 3, 2})) << "starts with Start C";
     // Ten modules of quiet zone on either side, inside the card.

@@ -29,37 +29,40 @@ QString style(const TextStyle& s) {
 
 // Everything a painting of the item uses, one line per item plus its text lines and runs.
 QStringList dump(const PreparedItem& i) {
+    const ItemLook& k = i.look();
+    const ItemExtras& x = i.extras();
+    const QStringList lines = i.lines();
     QStringList out;
     out << QStringLiteral("item %1 %2 fill %3 %4 %5 %6 %7 %8 %9 frame %10 %11 %12 %13 %14")
                .arg(int(i.kind)).arg(rect(i.rect))
-               .arg(int(i.fill.kind)).arg(color(i.fill.color), color(i.fill.second)).arg(int(i.fill.hatch)).arg(int(i.fill.gradient))
-               .arg(int(i.fill.glass)).arg(num(i.fill.blend))
-               .arg(i.frame.lines).arg(num(i.frame.width)).arg(color(i.frame.color)).arg(int(i.frame.style)).arg(i.frame.isDouble);
+               .arg(int(k.fill.kind)).arg(color(k.fill.color), color(k.fill.second)).arg(int(k.fill.hatch)).arg(int(k.fill.gradient))
+               .arg(int(k.fill.glass)).arg(num(k.fill.blend))
+               .arg(k.frame.lines).arg(num(k.frame.width)).arg(color(k.frame.color)).arg(int(k.frame.style)).arg(k.frame.isDouble);
     switch (i.kind) {
     case PreparedItem::Kind::Text:
         out << QStringLiteral("  text %1 height %2 ascent %3 gap %4,%5 align %6,%7 clipped %8")
-                   .arg(style(i.style), num(i.lineHeight), num(i.ascent), num(i.gapX), num(i.gapY))
-                   .arg(int(i.hAlign)).arg(int(i.vAlign)).arg(i.clipped);
-        for (qsizetype l = 0; l < i.lines.size(); ++l) {
-            out << QStringLiteral("  | %1 (%2)").arg(i.lines[l], l < i.lineWidths.size() ? num(i.lineWidths[l]) : QStringLiteral("-"));
-            if (l < i.runs.size())
-                for (const TextRun& r : i.runs[l])
+                   .arg(style(k.style), num(k.lineHeight), num(k.ascent), num(k.gapX), num(k.gapY))
+                   .arg(int(k.hAlign)).arg(int(k.vAlign)).arg(k.clipped);
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            out << QStringLiteral("  | %1 (%2)").arg(lines[l], l < i.lineWidths.size() ? num(i.lineWidths[l]) : QStringLiteral("-"));
+            if (l < x.runs.size())
+                for (const TextRun& r : x.runs[l])
                     out << QStringLiteral("    run '%1' %2 x %3 rise %4").arg(r.text, style(r.style), num(r.x), num(r.rise));
         }
         break;
-    case PreparedItem::Kind::Shape: out << QStringLiteral("  shape %1").arg(int(i.shape)); break;
+    case PreparedItem::Kind::Shape: out << QStringLiteral("  shape %1").arg(int(k.shape)); break;
     case PreparedItem::Kind::Picture: {
-        const QImage image = i.image.convertToFormat(QImage::Format_ARGB32);
+        const QImage image = x.image.convertToFormat(QImage::Format_ARGB32);
         const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
         out << QStringLiteral("  picture %1x%2 %3 in %4")
                    .arg(image.width()).arg(image.height())
-                   .arg(QString::fromLatin1(QCryptographicHash::hash(pixels, QCryptographicHash::Md5).toHex()), rect(i.imageArea));
+                   .arg(QString::fromLatin1(QCryptographicHash::hash(pixels, QCryptographicHash::Md5).toHex()), rect(x.imageArea));
         break;
     }
     case PreparedItem::Kind::Barcode: {
         QStringList bars;
-        for (const QRectF& b : i.bars) bars << rect(b);
-        out << QStringLiteral("  barcode '%1' %2 bars: %3").arg(i.caption).arg(i.bars.size()).arg(bars.join(QLatin1Char(' ')));
+        for (const QRectF& b : x.bars) bars << rect(b);
+        out << QStringLiteral("  barcode '%1' %2 bars: %3").arg(x.caption).arg(x.bars.size()).arg(bars.join(QLatin1Char(' ')));
         break;
     }
     case PreparedItem::Kind::Line: break;

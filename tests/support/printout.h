@@ -12,10 +12,10 @@ inline QStringList cutTexts(const reporting::PreparedReport& report) {
     QStringList out;
     for (qsizetype p = 0; p < report.pages.size(); ++p)
         for (const reporting::PreparedItem& item : report.pages[p].items) {
-            if (item.kind != reporting::PreparedItem::Kind::Text || !item.clipped) continue;
+            if (item.kind != reporting::PreparedItem::Kind::Text || !item.look().clipped) continue;
             for (qsizetype i = 0; i < item.lineWidths.size(); ++i)
-                if (item.lineWidths[i] > item.rect.width() - 2 * item.gapX + 0.5)
-                    out << QStringLiteral("%1: %2").arg(p + 1).arg(item.lines.value(i));
+                if (item.lineWidths[i] > item.rect.width() - 2 * item.look().gapX + 0.5)
+                    out << QStringLiteral("%1: %2").arg(p + 1).arg(item.lines().value(i));
         }
     return out;
 }

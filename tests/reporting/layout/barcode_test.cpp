@@ -81,16 +81,16 @@ TEST(Barcode, EachTypeDrawsItsOwnSymbologyWithItsCheckDigit) {
                                               .arg(c.type, c.calcCheckSum ? "True" : "False", c.data));
         const PreparedItem& item = r.pages.at(0).items.at(0);
         const bool drawn = *c.caption != 0;
-        EXPECT_EQ(!item.bars.isEmpty(), drawn) << what.toStdString();
-        EXPECT_EQ(item.caption, drawn ? QString(c.caption) : QString(c.data)) << what.toStdString();
+        EXPECT_EQ(!item.extras().bars.isEmpty(), drawn) << what.toStdString();
+        EXPECT_EQ(item.extras().caption, drawn ? QString(c.caption) : QString(c.data)) << what.toStdString();
         EXPECT_EQ(r.notices.isEmpty(), drawn) << what.toStdString() << " " << r.notices.join(", ").toStdString();
         if (c.modules) {
-            EXPECT_EQ(modules(item.bars), c.modules) << what.toStdString();
+            EXPECT_EQ(modules(item.extras().bars), c.modules) << what.toStdString();
         }
         if (c.bars) {
-            EXPECT_EQ(item.bars.size(), c.bars) << what.toStdString();
+            EXPECT_EQ(item.extras().bars.size(), c.bars) << what.toStdString();
         }
-        for (const QRectF& bar : item.bars) EXPECT_TRUE(QRectF(0, 0, 300.01, 60.01).contains(bar)) << what.toStdString() << " bar outside";
+        for (const QRectF& bar : item.extras().bars) EXPECT_TRUE(QRectF(0, 0, 300.01, 60.01).contains(bar)) << what.toStdString() << " bar outside";
     }
 }
 
@@ -98,8 +98,8 @@ TEST(Barcode, UnknownTypeIsNamedAndNotDrawnAsAnother) {
     const PreparedReport r = prepared("<TfrxBarCodeView Name=\"Kod\" Width=\"200\" Height=\"40\" BarType=\"bcCodeFancy\" Text=\"12345\"/>"
                                       "<TfrxBarCodeView Name=\"Ean\" Top=\"50\" Width=\"200\" Height=\"40\" BarType=\"bcCodeEAN13\" Text=\"12\"/>");
     const PreparedItem& item = r.pages.at(0).items.at(0);
-    EXPECT_TRUE(item.bars.isEmpty());
-    EXPECT_EQ(item.caption, "12345");
+    EXPECT_TRUE(item.extras().bars.isEmpty());
+    EXPECT_EQ(item.extras().caption, "12345");
     ASSERT_EQ(r.notices.size(), 2);
     EXPECT_EQ(r.notices[0], "Kod: Typ čárového kódu bcCodeFancy nelze vykreslit");
     EXPECT_TRUE(r.notices[1].startsWith("Ean: EAN-13 potřebuje 12 číslic")) << r.notices[1].toStdString();
@@ -115,20 +115,20 @@ TEST(Barcode, MatrixSymbolsKeepSquareModulesAndTheirErrorLevel) {
     };
     for (const char* type : {"bcCodeQR", "bcCodeDataMatrix"}) {
         const PreparedItem item = symbol(type);
-        ASSERT_FALSE(item.bars.isEmpty()) << type;
-        EXPECT_TRUE(item.caption.isEmpty());
+        ASSERT_FALSE(item.extras().bars.isEmpty()) << type;
+        EXPECT_TRUE(item.extras().caption.isEmpty());
         QRectF box;
-        for (const QRectF& b : item.bars) box |= b;
+        for (const QRectF& b : item.extras().bars) box |= b;
         EXPECT_NEAR(box.width(), box.height(), 0.01) << type;
         EXPECT_NEAR(box.height(), 120, 0.01) << type << " fills the height";
         EXPECT_NEAR(box.center().x(), 150, 0.01) << type << " centred across";
     }
     const PreparedItem pdf = symbol("bcCodePDF417");
     QRectF box;
-    for (const QRectF& b : pdf.bars) box |= b;
+    for (const QRectF& b : pdf.extras().bars) box |= b;
     EXPECT_GT(box.width(), box.height()) << "PDF417 rows stay wider than high";
     // A higher error level needs more modules for the same data.
-    EXPECT_LT(modules(symbol("bcCodeQR", "QRCode.ErrorLevels=\"ecL\"").bars), modules(symbol("bcCodeQR", "QRCode.ErrorLevels=\"ecH\"").bars));
+    EXPECT_LT(modules(symbol("bcCodeQR", "QRCode.ErrorLevels=\"ecL\"").extras().bars), modules(symbol("bcCodeQR", "QRCode.ErrorLevels=\"ecH\"").extras().bars));
 }
 
 } // namespace

@@ -126,7 +126,7 @@ TEST_F(Layout, StretchedMemoPushesWhatIsBelowIt) {
         numbers(1));
     const PreparedPage& page = r.pages.at(0);
     const PreparedItem* stretched = &page.items[0];
-    ASSERT_GT(stretched->lines.size(), 5);
+    ASSERT_GT(stretched->lineCount(), 5);
     EXPECT_GT(stretched->rect.height(), 5 * 15.0);
     const double top = stretched->rect.top();
     EXPECT_NEAR(findText(page, "pod")->rect.top(), stretched->rect.bottom(), 0.01);

@@ -53,7 +53,7 @@ TEST(Fills, EveryFlavourOfFillIsRead) {
     };
     for (const Case& c : cases) {
         const PreparedPage page = preparedPage(oneRowBand({}, QStringLiteral("<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"x\" %1/>").arg(c.attributes)));
-        const Fill& f = findText(page, "x")->fill;
+        const Fill& f = findText(page, "x")->look().fill;
         EXPECT_EQ(f.kind, c.kind) << c.attributes;
         EXPECT_EQ(f.color, c.color) << c.attributes;
         if (c.second.isValid()) {
@@ -118,20 +118,20 @@ TEST_F(Highlights, ConditionsChangeFontFillAndVisibilityRowByRow) {
             SCOPED_TRACE(n);
             const PreparedItem* old = findText(page, QString::number(n));
             ASSERT_NE(old, nullptr);
-            EXPECT_EQ(old->style.color, n > 2 ? Red : QColor(Qt::black));
-            EXPECT_EQ(old->style.bold, n > 2);
-            EXPECT_EQ(old->fill.color, n > 2 ? Yellow : White);
+            EXPECT_EQ(old->look().style.color, n > 2 ? Red : QColor(Qt::black));
+            EXPECT_EQ(old->look().style.bold, n > 2);
+            EXPECT_EQ(old->look().fill.color, n > 2 ? Yellow : White);
             const PreparedItem* item = findText(page, QStringLiteral("n%1").arg(n));
             if (n == 5) {
                 EXPECT_EQ(item, nullptr);
                 continue;
             }
             ASSERT_NE(item, nullptr);
-            EXPECT_EQ(item->style.color, n % 2 == 0 ? Navy : QColor(Qt::black));
-            EXPECT_EQ(item->style.italic, n % 2 == 0);
-            EXPECT_EQ(item->style.pointSize, n % 2 == 0 ? 12 : 10);
-            EXPECT_EQ(item->fill.kind, n >= 3 ? Fill::Kind::Gradient : Fill::Kind::Solid) << "ApplyFill=False leaves the fill";
-            EXPECT_EQ(item->fill.isVisible(), n >= 3);
+            EXPECT_EQ(item->look().style.color, n % 2 == 0 ? Navy : QColor(Qt::black));
+            EXPECT_EQ(item->look().style.italic, n % 2 == 0);
+            EXPECT_EQ(item->look().style.pointSize, n % 2 == 0 ? 12 : 10);
+            EXPECT_EQ(item->look().fill.kind, n >= 3 ? Fill::Kind::Gradient : Fill::Kind::Solid) << "ApplyFill=False leaves the fill";
+            EXPECT_EQ(item->look().fill.isVisible(), n >= 3);
         }
     };
     const Template t = parseTemplate(templateXml(band));

@@ -60,7 +60,7 @@ TEST(Painting, OnlyTextThatReachesOutIsClippedAndAlignmentUsesMeasuredWidths) {
 
     const PreparedItem* right = findText(page, "1 234,56");
     const QList<int> rightInk = inkedColumns(sheet, right->rect.adjusted(0, 2, 0, -2));
-    EXPECT_NEAR(rightInk.last(), right->rect.right() - right->gapX, 2.0);
+    EXPECT_NEAR(rightInk.last(), right->rect.right() - right->look().gapX, 2.0);
     EXPECT_GT(rightInk.first(), right->rect.left() + 100);
     const PreparedItem* centred = findText(page, "střed");
     const QList<int> centredInk = inkedColumns(sheet, centred->rect.adjusted(0, 2, 0, -2));

@@ -184,7 +184,7 @@ TEST_F(Designer, PicturesComeFromImageFiles) {
     ASSERT_TRUE(w.loadPicture(dir.filePath("logo.png")));
     const std::optional<PreparedItem> shown = designItem(m.node(inserted), m.node(inserted.bandRef()));
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->image.size(), QSize(7, 5));
+    EXPECT_EQ(shown->extras().image.size(), QSize(7, 5));
 
     test::writeAll(dir.filePath("logo.txt"), "no picture");
     const QString before = m.node(inserted).text("Picture.PropData");

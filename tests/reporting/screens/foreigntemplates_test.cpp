@@ -79,9 +79,9 @@ TEST_F(ForeignTemplates, PicturesInEveryStoredForm) {
                                              .arg(QString::fromLatin1(f.data.toHex())),
                                          numbers(1));
         const PreparedItem& item = r.pages.at(0).items.at(0);
-        EXPECT_EQ(item.image.size(), QSize(40, 20)) << f.form;
-        EXPECT_GT(qRed(item.image.pixel(5, 10)), 200) << f.form;
-        EXPECT_GT(qBlue(item.image.pixel(35, 10)), 200) << f.form;
+        EXPECT_EQ(item.extras().image.size(), QSize(40, 20)) << f.form;
+        EXPECT_GT(qRed(item.extras().image.pixel(5, 10)), 200) << f.form;
+        EXPECT_GT(qBlue(item.extras().image.pixel(35, 10)), 200) << f.form;
         EXPECT_TRUE(r.notices.isEmpty()) << f.form << r.notices.join(", ").toStdString();
     }
 
@@ -107,9 +107,9 @@ TEST_F(ForeignTemplates, PictureFromABlobFieldPerRow) {
         test::rows({"FOTO"}, {{imageFile("PNG")}, {QVariant()}, {shortString("TJPEGImage") + int32(0) + imageFile("JPEG")}}));
     const QList<PreparedItem>& items = r.pages.at(0).items;
     ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0].image.size(), QSize(40, 20));
-    EXPECT_TRUE(items[1].image.isNull()) << "an empty field, no picture";
-    EXPECT_EQ(items[2].image.size(), QSize(40, 20)) << "a field holding a Delphi picture stream";
+    EXPECT_EQ(items[0].extras().image.size(), QSize(40, 20));
+    EXPECT_TRUE(items[1].extras().image.isNull()) << "an empty field, no picture";
+    EXPECT_EQ(items[2].extras().image.size(), QSize(40, 20)) << "a field holding a Delphi picture stream";
     EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join(", ").toStdString();
 }
 
@@ -183,8 +183,8 @@ TEST_F(ForeignTemplates, HtmlTagsInAMemoChangeTheLookAndNeverPrint) {
                                      numbers(1));
     const PreparedItem& html = r.pages.at(0).items.at(0);
     EXPECT_EQ(html.plainText(), "Cena celkem 1 250 Kč\nm2 H2O pryč a < b");
-    ASSERT_EQ(html.runs.size(), 2);
-    const QList<TextRun>& first = html.runs[0];
+    ASSERT_EQ(html.extras().runs.size(), 2);
+    const QList<TextRun>& first = html.extras().runs[0];
     ASSERT_EQ(first.size(), 4);
     EXPECT_EQ(first[0].text, "Cena ");
     EXPECT_EQ(first[1].text, "celkem");
@@ -196,19 +196,19 @@ TEST_F(ForeignTemplates, HtmlTagsInAMemoChangeTheLookAndNeverPrint) {
     EXPECT_EQ(first[3].style.family, "Liberation Serif");
     EXPECT_GT(first[3].x, first[1].x);
     EXPECT_EQ(html.lineWidths[0], first[3].x + TextFace::of(first[3].style).width("1 250 Kč"));
-    const QList<TextRun>& second = html.runs[1];
+    const QList<TextRun>& second = html.extras().runs[1];
     EXPECT_EQ(second[1].text, "2");
     EXPECT_GT(second[1].rise, 0) << "superscript raised";
-    EXPECT_LT(second[1].style.pointSize, html.style.pointSize);
+    EXPECT_LT(second[1].style.pointSize, html.look().style.pointSize);
     EXPECT_LT(second[3].rise, 0) << "subscript lowered";
     const TextRun& struck = second[5];
     EXPECT_EQ(struck.text, "pryč");
     EXPECT_TRUE(struck.style.italic && struck.style.underline && struck.style.strikeOut);
     EXPECT_FALSE(second[6].style.italic) << "closed again";
-    EXPECT_GE(html.lineHeight, TextFace::of(first[3].style).metrics().height()) << "lines as tall as their largest text";
+    EXPECT_GE(html.look().lineHeight, TextFace::of(first[3].style).metrics().height()) << "lines as tall as their largest text";
     // Without AllowHTMLTags the tags are the memo's text, as in the designer.
     EXPECT_EQ(r.pages.at(0).items.at(1).plainText(), "<b>tučně</b>");
-    EXPECT_TRUE(r.pages.at(0).items.at(1).runs.isEmpty());
+    EXPECT_TRUE(r.pages.at(0).items.at(1).extras().runs.isEmpty());
 }
 
 TEST(HtmlText, WrapsAcrossStylesAndKeepsWhatIsNotATag) {
@@ -237,9 +237,9 @@ TEST(HtmlText, WrapsAcrossStylesAndKeepsWhatIsNotATag) {
     bold.bold = true;
     const double width = TextFace::of(base).width("Celkem k ") + TextFace::of(bold).width("úhra") + TextFace::of(base).width("dě");
     layoutStyledText(parseHtmlText("Celkem k <b>úhra</b>dě 1 250 Kč", base), width + 1, true, 2, item);
-    EXPECT_EQ(item.lines, QStringList({"Celkem k úhradě", "1 250 Kč"})) << "a word changing style inside stays whole";
-    EXPECT_EQ(item.runs[0][1].text, "úhra");
-    EXPECT_TRUE(item.runs[0][1].style.bold);
+    EXPECT_EQ(item.lines(), QStringList({"Celkem k úhradě", "1 250 Kč"})) << "a word changing style inside stays whole";
+    EXPECT_EQ(item.extras().runs[0][1].text, "úhra");
+    EXPECT_TRUE(item.extras().runs[0][1].style.bold);
 }
 
 // Numbers no designer writes: bounded, never cast into nonsense or a run that never ends.
@@ -254,8 +254,8 @@ TEST_F(ForeignTemplates, HostileNumbersInATemplateStayBounded) {
     for (const PreparedPage& p : r.pages) items += p.items.size();
     EXPECT_EQ(items, 10000) << "RowCount held at ten thousand rows";
     const PreparedItem& first = r.pages.at(0).items.at(0);
-    EXPECT_EQ(first.frame.lines, 15);
-    EXPECT_LE(first.style.pointSize, 1000);
+    EXPECT_EQ(first.look().frame.lines, 15);
+    EXPECT_LE(first.look().style.pointSize, 1000);
 }
 
 TEST(PictureFit, StretchCentreAndKeepAspect) {

@@ -136,13 +136,13 @@ end.)";
             const PreparedItem* item = findText(r.pages[0], amount);
             ASSERT_NE(item, nullptr);
             const bool over = QString(amount).toInt() > 10;
-            EXPECT_EQ(item->style.color, over ? Red : QColor(Qt::black));
-            EXPECT_EQ(item->style.bold, over);
-            EXPECT_EQ(item->fill.isVisible(), over);
+            EXPECT_EQ(item->look().style.color, over ? Red : QColor(Qt::black));
+            EXPECT_EQ(item->look().style.bold, over);
+            EXPECT_EQ(item->look().fill.isVisible(), over);
             if (over) {
-                EXPECT_EQ(item->fill.color, Yellow);
+                EXPECT_EQ(item->look().fill.color, Yellow);
             }
-            EXPECT_EQ(findText(r.pages[0], "Chléb")->style.color, QColor(Qt::black)) << "other memos keep their look";
+            EXPECT_EQ(findText(r.pages[0], "Chléb")->look().style.color, QColor(Qt::black)) << "other memos keep their look";
         }
     };
     for (const QByteArray& xml : {fr4Template(fr4Script, fr4Bands), fr6Template(fr6Script, fr6Bands)}) {
@@ -214,8 +214,8 @@ end.)";
     // The last row's name moved, widened and grew.
     const PreparedItem* moved = findText(page, "Máslo");
     EXPECT_EQ(moved->rect, QRectF(findText(page, "Rohlík")->rect.left() + 20, top + 72, 200, 20));
-    EXPECT_EQ(moved->style.pointSize, 14);
-    EXPECT_EQ(findText(page, "Rohlík")->style.pointSize, 10);
+    EXPECT_EQ(moved->look().style.pointSize, 14);
+    EXPECT_EQ(findText(page, "Rohlík")->look().style.pointSize, 10);
 }
 
 TEST_F(Scripts, TextsFromFunctionsVariablesOfTheMainBlockAndBothPassesStartFromTheTemplate) {
@@ -275,8 +275,8 @@ end.)";
     ASSERT_EQ(r.pages.size(), 1);
     const PreparedPage& page = r.pages[0];
     EXPECT_EQ(pageTexts(page), QStringList({"Přehled zboží v ks", "7,50 ks", "22,50 ks", "15,00 ks", "30,00 ks", "4 řádky, 50,0", "Strana 1 z 1"}));
-    for (const char* row : {"7,50 ks", "22,50 ks"}) EXPECT_EQ(findText(page, row)->style.color, QColor(Qt::black)) << row;
-    for (const char* row : {"15,00 ks", "30,00 ks"}) EXPECT_EQ(findText(page, row)->style.color, Red) << row;
+    for (const char* row : {"7,50 ks", "22,50 ks"}) EXPECT_EQ(findText(page, row)->look().style.color, QColor(Qt::black)) << row;
+    for (const char* row : {"15,00 ks", "30,00 ks"}) EXPECT_EQ(findText(page, row)->look().style.color, Red) << row;
 }
 
 // Rows 1 to 11 in groups of 4, 4 and 3.
@@ -315,8 +315,8 @@ end.)";
                                      groupsOf4And4And3());
     ASSERT_EQ(r.pages.size(), 2);
     EXPECT_EQ(pageTexts(r.pages[1]), QStringList({"r9", "r10", "r11", "11"}));
-    EXPECT_EQ(findText(r.pages[1], "r9")->style.color, QColor(Qt::black));
-    EXPECT_EQ(findText(r.pages[1], "r10")->style.color, Red);
+    EXPECT_EQ(findText(r.pages[1], "r9")->look().style.color, QColor(Qt::black));
+    EXPECT_EQ(findText(r.pages[1], "r10")->look().style.color, Red);
 }
 
 TEST_F(Scripts, WhatCannotRunIsNamedWithHandlerAndLineAndTheReportStillPrints) {
@@ -387,7 +387,7 @@ end.)";
     const QStringList texts = pageTexts(r.pages[0]);
     // A loop is left out, not its handler: the statements after it run.
     EXPECT_EQ(texts, QStringList({"m1", "po cyklu", "m3", "m4", "m5", "m6", "deset", "m8", "m9", "m1", "po cyklu", "m3", "m4", "m5", "m6", "10", "m8", "m9"}));
-    EXPECT_EQ(findText(r.pages[0], "m1")->style.color, Red) << "the handlers that can run, run";
+    EXPECT_EQ(findText(r.pages[0], "m1")->look().style.color, Red) << "the handlers that can run, run";
 
     const PreviewWindow preview(r);
     EXPECT_TRUE(preview.findChild<QLabel*>("Stav")->text().contains("Skript Memo2OnBeforePrint, řádek 10: příkaz while se neprovádí"));

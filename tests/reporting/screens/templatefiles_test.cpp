@@ -30,10 +30,10 @@ std::shared_ptr<const MemoryData> goods() {
 QString described(const PreparedItem& i) {
     QString out = QStringLiteral("%1 %2,%3 %4x%5 '%6' %7 %8/%9 fill %10 %11 frame %12 image %13x%14 bars %15 '%16'")
                       .arg(int(i.kind)).arg(i.rect.x()).arg(i.rect.y()).arg(i.rect.width()).arg(i.rect.height())
-                      .arg(i.plainText(), i.style.family).arg(i.style.pointSize).arg(i.style.color.name())
-                      .arg(int(i.fill.kind)).arg(i.fill.color.name()).arg(i.frame.lines)
-                      .arg(i.image.width()).arg(i.image.height()).arg(i.bars.size()).arg(i.caption);
-    for (const QList<TextRun>& line : i.runs)
+                      .arg(i.plainText(), i.look().style.family).arg(i.look().style.pointSize).arg(i.look().style.color.name())
+                      .arg(int(i.look().fill.kind)).arg(i.look().fill.color.name()).arg(i.look().frame.lines)
+                      .arg(i.extras().image.width()).arg(i.extras().image.height()).arg(i.extras().bars.size()).arg(i.extras().caption);
+    for (const QList<TextRun>& line : i.extras().runs)
         for (const TextRun& r : line) out += QStringLiteral(" [%1 %2 %3 %4]").arg(r.text).arg(r.x).arg(r.rise).arg(r.style.bold);
     return out;
 }
