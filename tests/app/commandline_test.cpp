@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <functional>
 #include <memory>
 
@@ -97,6 +98,11 @@ protected:
         EXPECT_EQ(status, 0) << printed.toStdString();
         return {test::pdfText(pdf), test::readXlsx(xlsx), trace(work.filePath("a.txt"))};
     }
+    // The two runs may fall into two minutes of the heading's print time.
+    static QString withoutPrintTime(QString pdf) {
+        static const QRegularExpression printed(QStringLiteral("Vytištěno [0-9.]+ [0-9]+:[0-9]+"));
+        return pdf.replace(printed, QStringLiteral("Vytištěno"));
+    }
     static QString trace(const QString& path) {
         const QString t = text::fromCp1250(test::readAll(path));
         QFile::remove(path);
@@ -104,16 +110,20 @@ protected:
     }
 
     // Each case from the command line prints what the window prints for the same inputs.
-    void expectSame(const QString& kind, const WindowMaker& make, const QList<Case>& cases) {
+    // `runTime` names a column that holds the time of the run itself.
+    void expectSame(const QString& kind, const WindowMaker& make, const QList<Case>& cases, const QString& runTime = {}) {
         for (const Case& c : cases) {
             SCOPED_TRACE((kind + ' ' + c.options.join(' ')).toStdString());
             const Output window = byWindow(make, c);
             const Output line = byCommandLine(kind, c);
             ASSERT_FALSE(window.pdf.trimmed().isEmpty());
-            EXPECT_EQ(line.pdf, window.pdf);
+            EXPECT_EQ(withoutPrintTime(line.pdf), withoutPrintTime(window.pdf));
             ASSERT_FALSE(window.sheet.cells.isEmpty());
             EXPECT_EQ(line.sheet.cells.keys(), window.sheet.cells.keys());
+            const int skipped = runTime.isEmpty() ? -1 : window.sheet.headColumn(runTime);
+            const QString skippedLetters = skipped < 0 ? QString() : test::XlsxSheet::ref(skipped, 1).chopped(1);
             for (const QString& ref : window.sheet.cells.keys()) {
+                if (!skippedLetters.isEmpty() && ref.startsWith(skippedLetters) && ref.at(skippedLetters.size()).isDigit()) continue;
                 EXPECT_EQ(line.sheet.cells.value(ref).value, window.sheet.cells.value(ref).value) << ref.toStdString();
                 EXPECT_EQ(line.sheet.cells.value(ref).format, window.sheet.cells.value(ref).format) << ref.toStdString();
             }
@@ -163,7 +173,9 @@ TEST_F(CommandLineReports, InventoryPrintsWhatTheWindowPrints) {
                      text(w, "suiEdit2", "1");
                      text(w, "suiEdit1", "NAR");
                      choose(w, "suiRadioGroupTridit", 3);
-                 }}});
+                 }}},
+               // Items of the group nobody counted are stamped with the evaluation's time.
+               "DATUMCAS");
 }
 
 TEST_F(CommandLineReports, DocumentAndInvoiceKindsPrintWhatTheWindowsPrint) {
