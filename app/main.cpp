@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/programinfo.h"
 #include "app/tform1.h"
 #include "common/screenfit.h"
@@ -14,10 +15,12 @@
 #include "reporting/screens/reportrunner.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QScreen>
 #include <QTranslator>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace dorvik;
 
@@ -32,6 +35,18 @@ int main(int argc, char** argv) {
         else if (command == app::Command::Unknown) out << "dorvik: neznámá volba " << arguments[1] << "\n\n" << app::helpText();
         else out << app::helpText();
         return command == app::Command::Unknown ? 2 : 0;
+    }
+    if (command == app::Command::Report || command == app::Command::WriteOff) {
+        // Nothing is shown and nobody is asked: no display is needed, only fonts to paint PDF text with.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication batch(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("dorvik"));
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::Czechia));
+        invoicing::registerPaymentFunction();
+        QTextStream out(stdout), err(stderr);
+        const bool terminal = isatty(fileno(stderr));
+        return command == app::Command::Report ? app::runReportCommand(arguments.mid(2), out, err, terminal)
+                                               : app::runWriteOffCommand(arguments.mid(2), out, err, terminal);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dorvik"));

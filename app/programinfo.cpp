@@ -26,6 +26,8 @@ Command commandOf(const QStringList& arguments) {
     if (first == QLatin1String("--version")) return Command::Version;
     if (first == QLatin1String("--help") || first == QLatin1String("-h")) return Command::Help;
     if (first == QLatin1String("--check")) return Command::Check;
+    if (first == QLatin1String("sestava")) return Command::Report;
+    if (first == QLatin1String("odpis")) return Command::WriteOff;
     if (first.startsWith(QLatin1String("--"))) return Command::Unknown;
     return Command::Window;
 }
@@ -33,6 +35,8 @@ Command commandOf(const QStringList& arguments) {
 QString helpText() {
     return QStringLiteral(
         "Použití: dorvik [/ES | --check | --version | --help]\n"
+        "         dorvik sestava <sestava> [volby] --pdf | --xlsx | --csv SOUBOR\n"
+        "         dorvik odpis [--stredisko S]\n"
         "\n"
         "  (bez voleb)  spustí program\n"
         "  /ES          tisk sestav otevírá návrh šablon\n"
@@ -40,6 +44,8 @@ QString helpText() {
         "               a připraví z nich jednu sestavu\n"
         "  --version    vypíše verzi programu\n"
         "  --help       vypíše tuto nápovědu\n"
+        "  sestava      sestava bez okna zapsaná do souborů; dorvik sestava --help vypíše druhy\n"
+        "  odpis        odpis účtenek bez okna; dorvik odpis --help\n"
         "\n"
         "Nastavení se čte z prvního nalezeného souboru velmo.ini: vedle programu,\n"
         "~/.config/dorvik/velmo.ini, /etc/dorvik/velmo.ini. Vlastní šablony obchodu patří do\n"

@@ -10,8 +10,9 @@ namespace dorvik::app {
 QString versionText();
 
 // What the command line asks for besides the window and "/ES". --version and --help need
-// neither a display nor a database and are answered before the application starts.
-enum class Command { Window, Version, Help, Check, Unknown };
+// neither a display nor a database and are answered before the application starts;
+// "sestava" and "odpis" run without a display (app/commandline.h).
+enum class Command { Window, Version, Help, Check, Report, WriteOff, Unknown };
 Command commandOf(const QStringList& arguments);
 QString helpText();
 

@@ -26,9 +26,15 @@ QDate typedDate(const QString& text, const QDate& today) {
     return QDate(y, m.captured(2).toInt(), m.captured(1).toInt());
 }
 
+namespace {
+const QString fieldFormat = QStringLiteral("dd.MM.yyyy");
+} // namespace
+
+QString dateFieldText(const QDate& date) { return date.toString(fieldFormat); }
+
 DateEdit::DateEdit(const QString& objectName, QWidget* parent) : QDateEdit(QDate::currentDate(), parent) {
     setObjectName(objectName);
-    setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    setDisplayFormat(fieldFormat);
     setCalendarPopup(true);
     // The text is read as a whole when it is finished, not part by part while it is typed:
     // the parts' own handling moved the cursor between day, month and year under the typing.

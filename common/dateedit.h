@@ -9,6 +9,8 @@ namespace dorvik::common {
 // "5.11.", "5.11" or "0511" (this year); a comma is taken for a dot (the keypad's key), spaces are
 // ignored. Invalid when the text names no date or a day that does not exist (31.02.).
 QDate typedDate(const QString& text, const QDate& today = QDate::currentDate());
+// The text a date field shows for `date`: "05.11.2026".
+QString dateFieldText(const QDate& date);
 
 // A date field as every window shows it: "dd.MM.yyyy" with a calendar. What is typed is
 // read as a whole when the field is left or Enter is pressed, in the forms typedDate()

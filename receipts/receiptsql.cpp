@@ -1,5 +1,6 @@
 #include "receipts/receiptsql.h"
 
+#include "common/dateedit.h"
 #include "common/routines.h"
 #include "db/sqltext.h"
 #include "text/displayformat.h"
@@ -46,6 +47,16 @@ QString unwrittenSelect(const QDate& to, const QString& list) {
     if (!list.isEmpty()) lines << QStringLiteral(" and stredisko IN (") + list + QStringLiteral(")");
     lines << QStringLiteral(" order by stredisko,jkpov,cisuctenky");
     return lines.join(QLatin1Char('\n'));
+}
+
+reporting::ReportPlan unwrittenPlan(const QDate& to, const QString& centres, const QString& list, bool sumsOnly) {
+    return {.steps = {},
+            .select = unwrittenSelect(to, list),
+            .trace = QStringLiteral("a.txt"),
+            .templateName = sumsOnly ? QStringLiteral("neouct2.fr3") : QStringLiteral("neouct1.fr3"),
+            .variables = {{QStringLiteral("dodata"), common::dateFieldText(to)}},
+            .centre = centres,
+            .filters = {}};
 }
 
 } // namespace dorvik::receipts

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "reporting/windows/reportplan.h"
+
 namespace dorvik::receipts {
 
 // The till lines of one cost centre still to be written off (nc = 0, not a service), in the
@@ -21,5 +23,9 @@ std::optional<QString> costCentreList(const QString& text);
 // The lines not written off, sold before the start of `to`, of the listed cost centres
 // (`list` as costCentreList gives it; empty: all).
 QString unwrittenSelect(const QDate& to, const QString& list);
+
+// A whole run of "Neodepsané položky účtenek": `centres` as typed, `list` as costCentreList gives
+// it; `sumsOnly` prints the sums without the lines. The select is left in a.txt.
+reporting::ReportPlan unwrittenPlan(const QDate& to, const QString& centres, const QString& list, bool sumsOnly);
 
 } // namespace dorvik::receipts

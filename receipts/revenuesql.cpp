@@ -5,6 +5,8 @@
 #include "db/sqltext.h"
 #include "reporting/windows/reportstep.h"
 
+#include <QLocale>
+
 namespace dorvik::receipts {
 
 namespace {
@@ -164,6 +166,30 @@ QString revenueTemplate(RevenueKind kind) {
 
 QStringList revenueScratchSuffixes() {
     return {QStringLiteral("trz1"), QStringLiteral("trz2"), QStringLiteral("trz3")};
+}
+
+QStringList revenueKindItems() {
+    return {QStringLiteral("typu platby"), QStringLiteral("dny, typ platby"), QStringLiteral("doklady"),
+            QStringLiteral("doklady, položky"), QStringLiteral("položky, doklady "), QStringLiteral("skupiny"),
+            QStringLiteral("zisk"), QStringLiteral("rekapitulace DPH"), QStringLiteral("slevy, karty")};
+}
+
+reporting::ReportPlan revenuePlan(const RevenueRequest& r) {
+    reporting::ReportVariables period = reporting::periodVariables(r.from, r.to);
+    // The receipt list with lines takes the short date format, the others the fields' texts; Czech
+    // whatever the machine's locale.
+    if (r.kind == RevenueKind::ReceiptsLines) {
+        const QLocale czech(QLocale::Czech, QLocale::Czechia);
+        period = {{QStringLiteral("oddata"), czech.toString(r.from, QLocale::ShortFormat)},
+                  {QStringLiteral("dodata"), czech.toString(r.to, QLocale::ShortFormat)}};
+    }
+    return {.steps = QList<reporting::ReportStep>{{QString(), 5}} + revenueSteps(r),
+            .select = revenueFinalSelect(r),
+            .trace = QStringLiteral("a.txt"),
+            .templateName = revenueTemplate(r.kind),
+            .variables = period,
+            .centre = r.centre,
+            .filters = {revenueItemFilter(r.kind, r.code)}};
 }
 
 } // namespace dorvik::receipts

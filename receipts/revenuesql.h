@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/windows/reportstep.h"
+#include "reporting/windows/reportplan.h"
 
 #include <QDate>
 #include <QString>
@@ -42,5 +42,10 @@ QString revenueItemFilter(RevenueKind kind, const QString& code);
 QString revenueTemplate(RevenueKind kind);
 // The scratch table suffixes the window drops on closing.
 QStringList revenueScratchSuffixes();
+
+// The items of "Součet", in their order.
+QStringList revenueKindItems();
+// A whole run: the final select is left in a.txt.
+reporting::ReportPlan revenuePlan(const RevenueRequest& request);
 
 } // namespace dorvik::receipts

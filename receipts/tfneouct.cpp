@@ -1,6 +1,5 @@
 #include "receipts/tfneouct.h"
 
-#include "common/tracefile.h"
 #include "receipts/receiptsql.h"
 
 #include <QCheckBox>
@@ -35,11 +34,7 @@ void TFneouct::Button1Click() {
         return;
     }
     run([&] {
-        const QString sql = unwrittenSelect(dateField(0)->date(), *list);
-        common::writeTrace(QStringLiteral("a.txt"), sql);
-        openResult(sql);
-        handOff(suiCheckBox1->isChecked() ? QStringLiteral("neouct2.fr3") : QStringLiteral("neouct1.fr3"),
-                {{QStringLiteral("dodata"), dateField(0)->text()}});
+        runPlan(unwrittenPlan(dateField(0)->date(), suiEdit2->text(), *list, suiCheckBox1->isChecked()));
         endRun();
     });
 }

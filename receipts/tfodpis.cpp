@@ -1,10 +1,7 @@
 #include "receipts/tfodpis.h"
 
 #include "common/errordisplay.h"
-#include "common/tracefile.h"
-#include "db/conflict.h"
-#include "db/connection.h"
-#include "receipts/receiptsql.h"
+#include "receipts/writeoff.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -71,21 +68,15 @@ void TFodpis::Button1Click() {
 }
 
 void TFodpis::odpisUctenky() {
-    const QString selection = writeOffSelection(context_.costCentre);
-    common::writeTrace(QStringLiteral("a.txt"), selection);
-    const db::ResultSet lines = context_.connection.query(selection);
     // An empty range would show the busy animation instead of an empty bar.
-    suiProgressBar1->setRange(0, qMax(1, lines.rowCount()));
+    suiProgressBar1->setRange(0, 1);
     suiProgressBar1->setValue(0);
     suiProgressBar1->show();
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        suiProgressBar1->setValue(row + 1);
+    writeOff(context_.connection, context_.costCentre, [this](int line, int lines) {
+        suiProgressBar1->setRange(0, lines);
+        suiProgressBar1->setValue(line);
         QCoreApplication::processEvents();
-        const QString call = writeOffCall(lines.text(row, 0), lines.text(row, 1), lines.number(row, 2), lines.integer(row, 3));
-        common::writeTrace(QStringLiteral("a1.txt"), call);
-        // The procedure books a line once: run again after a conflict, it finds what is done.
-        db::executeWhole(context_.connection, call);
-    }
+    });
     QCoreApplication::processEvents();
 }
 

@@ -1,13 +1,11 @@
 #include "receipts/tftrzby1.h"
 
 #include "common/databasetext.h"
-#include "common/tracefile.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QLocale>
 
 namespace dorvik::receipts {
 
@@ -25,13 +23,8 @@ TFtrzby1::TFtrzby1(const common::RegisterContext& context, QWidget* parent)
     suiEdit3->setMaxLength(20);
     common::keepToDatabaseCharacters(suiEdit3, messages_);
     addField(QStringLiteral("&JKP"), suiEdit3);
-    addFilter([this] { return revenueItemFilter(RevenueKind(kind_->checkedId()), suiEdit3->text()); });
 
-    RadioGroup1 = addRadioGroup("RadioGroup1", QStringLiteral("Součet"),
-                                {QStringLiteral("typu platby"), QStringLiteral("dny, typ platby"), QStringLiteral("doklady"),
-                                 QStringLiteral("doklady, položky"), QStringLiteral("položky, doklady "), QStringLiteral("skupiny"),
-                                 QStringLiteral("zisk"), QStringLiteral("rekapitulace DPH"), QStringLiteral("slevy, karty")},
-                                kind_);
+    RadioGroup1 = addRadioGroup("RadioGroup1", QStringLiteral("Součet"), revenueKindItems(), kind_);
     resize(480, 380);
 }
 
@@ -48,20 +41,7 @@ void TFtrzby1::Button1Click() {
     run([this] {
         const RevenueRequest r = request();
         endRun();
-        showProgress(5);
-        runSteps(revenueSteps(r));
-        const QString select = revenueFinalSelect(r);
-        common::writeTrace(QStringLiteral("a.txt"), select);
-        openResult(select);
-        Variables period = periodVariables();
-        // The receipt list with lines takes the short date format, the others the fields' texts; Czech
-        // whatever the machine's locale.
-        if (r.kind == RevenueKind::ReceiptsLines) {
-            const QLocale czech(QLocale::Czech, QLocale::Czechia);
-            period = {{QStringLiteral("oddata"), czech.toString(r.from, QLocale::ShortFormat)},
-                      {QStringLiteral("dodata"), czech.toString(r.to, QLocale::ShortFormat)}};
-        }
-        handOff(revenueTemplate(r.kind), period);
+        runPlan(revenuePlan(r));
         endRun();
     });
 }

@@ -114,4 +114,35 @@ QString orderTemplate(const OrderRequest& r) {
     Q_UNREACHABLE();
 }
 
+QStringList issueReportItems() {
+    return {QStringLiteral("Seznam dokladů"), QStringLiteral("Rozpis dokladů"), QStringLiteral("Seznam JKP")};
+}
+
+QStringList orderReportItems() {
+    return {QStringLiteral("Seznam zakázek"), QStringLiteral("Seznam dokladů"), QStringLiteral("Rozpis dokladů"), QStringLiteral("Seznam JKP")};
+}
+
+QStringList perItemItems() { return {QStringLiteral("Bez součtu"), QStringLiteral("Součet za JKP")}; }
+
+reporting::ReportPlan issuePlan(const IssueRequest& r) {
+    return {.steps = {},
+            .select = issueSelect(r),
+            .trace = {},
+            .templateName = issueTemplate(r),
+            .variables = reporting::periodVariables(r.filter.from, r.filter.to) + reporting::costCentreVariable(r.filter.centre),
+            .centre = r.filter.centre,
+            .filters = {documentKindFilters().value(int(r.filter.kind))}};
+}
+
+reporting::ReportPlan orderPlan(const OrderRequest& r) {
+    return {.steps = {},
+            .select = orderSelect(r),
+            .trace = {},
+            .templateName = orderTemplate(r),
+            .variables = reporting::periodVariables(r.filter.from, r.filter.to) + reporting::costCentreVariable(r.filter.centre),
+            .centre = r.filter.centre,
+            .filters = {r.order.isEmpty() ? QString() : QStringLiteral("zakázka %1").arg(r.order),
+                        documentKindFilters().value(int(r.filter.kind))}};
+}
+
 } // namespace dorvik::reports

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include "reporting/windows/reportplan.h"
+
 namespace dorvik::reports {
 
 // " Doklady ": which issue documents a report takes.
@@ -31,6 +33,11 @@ struct IssueRequest {
 
 QString issueSelect(const IssueRequest& request);
 QString issueTemplate(const IssueRequest& request);
+// The items of " Typ sestavy ", in their order.
+QStringList issueReportItems();
+// The items of " Součet " of both windows.
+QStringList perItemItems();
+reporting::ReportPlan issuePlan(const IssueRequest& request);
 
 // "Sestavy zakázky": the same documents, those made for orders, grouped by order.
 enum class OrderReport { Orders = 0, Documents = 1, Breakdown = 2, Items = 3 };
@@ -44,5 +51,7 @@ struct OrderRequest {
 
 QString orderSelect(const OrderRequest& request);
 QString orderTemplate(const OrderRequest& request);
+QStringList orderReportItems();
+reporting::ReportPlan orderPlan(const OrderRequest& request);
 
 } // namespace dorvik::reports

@@ -161,4 +161,22 @@ QString inventoryArchiveList(const QString& centre) {
                      centreCondition(centre), QStringLiteral("  order by datum DESC, cas DESC")});
 }
 
+QStringList inventorySortItems() {
+    return {QStringLiteral("JKP"), QStringLiteral("Abecedně"), QStringLiteral("Skupina, JKP"), QStringLiteral("Skupina, abecedně")};
+}
+
+QStringList inventoryScratchSuffixes() {
+    return {QStringLiteral("sest1"), QStringLiteral("sest2"), QStringLiteral("sest3"), QStringLiteral("sest4")};
+}
+
+reporting::ReportPlan inventoryPlan(const InventoryRequest& r, const std::optional<ArchiveStamp>& archived) {
+    return {.steps = QList<ReportStep>{{QString(), 5}} + (archived ? inventoryArchiveSteps(r, *archived) : inventoryEvaluationSteps(r)),
+            .select = inventoryFinalSelect(r),
+            .trace = {},
+            .templateName = inventoryTemplate(r.sort),
+            .variables = {},
+            .centre = r.centre,
+            .filters = {r.group.isEmpty() ? QString() : QStringLiteral("skupina %1").arg(r.group)}};
+}
+
 } // namespace dorvik::reports

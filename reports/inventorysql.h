@@ -1,10 +1,11 @@
 #pragma once
 
-#include "reporting/windows/reportstep.h"
+#include "reporting/windows/reportplan.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace dorvik::reports {
 
@@ -49,5 +50,12 @@ QString inventoryArchivedSummary(const QString& workstation);
 QString inventoryTimeNames();
 // The cost centre's archived counts, newest first: DATUM, CAS and the text DCCZ.
 QString inventoryArchiveList(const QString& centre);
+
+// The items of " Třídit ", in their order.
+QStringList inventorySortItems();
+// The scratch table suffixes a run makes.
+QStringList inventoryScratchSuffixes();
+// A whole run: the evaluation of the counts, or the archived count `archived`.
+reporting::ReportPlan inventoryPlan(const InventoryRequest& request, const std::optional<ArchiveStamp>& archived = std::nullopt);
 
 } // namespace dorvik::reports

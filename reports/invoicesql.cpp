@@ -1,5 +1,6 @@
 #include "reports/invoicesql.h"
 
+#include "common/dateedit.h"
 #include "common/routines.h"
 #include "db/scratchtable.h"
 #include "db/sqltext.h"
@@ -8,6 +9,8 @@
 #include <QDateTime>
 
 namespace dorvik::reports {
+
+using reporting::ReportStep;
 
 namespace {
 
@@ -67,6 +70,32 @@ QString invoiceTemplate(const InvoiceRequest& r) {
 
 QString invoicePeriodCaption(const InvoiceRequest& r, const QString& fromText, const QString& toText) {
     return (r.supplyDate ? QStringLiteral("Datum DPH ") : QStringLiteral("Datum vystaveni ")) + fromText + QStringLiteral(" - ") + toText;
+}
+
+QStringList invoiceReportItems() {
+    return {QStringLiteral("Seznam faktur"), QStringLiteral("Součet dle platby"), QStringLiteral("Seznam s DPH")};
+}
+
+QStringList paymentMethodItems() {
+    return {QStringLiteral("Vše"), QStringLiteral("Převodem"), QStringLiteral("Hotově"), QStringLiteral("Dobírkou"), QStringLiteral("Kartou")};
+}
+
+QStringList invoiceDateItems() { return {QStringLiteral("Vystavení"), QStringLiteral("Zdanit.plnění")}; }
+
+reporting::ReportPlan invoicePlan(const InvoiceRequest& r) {
+    reporting::ReportPlan plan{.steps = {},
+                               .select = invoiceFinalSelect(r),
+                               .trace = r.report == InvoiceReport::Invoices ? QString() : QStringLiteral("a.txt"),
+                               .templateName = invoiceTemplate(r),
+                               .variables = {},
+                               .centre = r.centre,
+                               .filters = {}};
+    for (const QString& sql : invoiceSteps(r)) plan.steps << ReportStep{sql, -1};
+    plan.variables = reporting::ReportVariables{{QStringLiteral("oddata"), invoicePeriodCaption(r, common::dateFieldText(r.from), common::dateFieldText(r.to))}}
+                     + reporting::costCentreVariable(r.centre);
+    // The sums per payment text take every payment method.
+    if (r.report != InvoiceReport::ByPayment && r.payment != PaymentMethod::All) plan.filters << paymentMethodItems().value(int(r.payment));
+    return plan;
 }
 
 } // namespace dorvik::reports

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QStringList>
 
+#include "reporting/windows/reportplan.h"
+
 namespace dorvik::reports {
 
 enum class InvoiceReport { Invoices = 0, ByPayment = 1, WithVat = 2 };
@@ -26,5 +28,12 @@ QString invoiceFinalSelect(const InvoiceRequest& request);
 QString invoiceTemplate(const InvoiceRequest& request);
 // oddata: which date selects and the two date fields' texts.
 QString invoicePeriodCaption(const InvoiceRequest& request, const QString& fromText, const QString& toText);
+
+// The items of " Typ sestavy ", " Typ platby " and " Datumy ", in their order.
+QStringList invoiceReportItems();
+QStringList paymentMethodItems();
+QStringList invoiceDateItems();
+// A whole run: the select of the summing kinds is left in a.txt.
+reporting::ReportPlan invoicePlan(const InvoiceRequest& request);
 
 } // namespace dorvik::reports

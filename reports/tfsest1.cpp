@@ -16,21 +16,20 @@ TFsest1::TFsest1(const common::RegisterContext& context, QWidget* parent)
                     .caption = QStringLiteral("Sestavy sklad"),
                     .dateLabels = {QStringLiteral("Datum &od"), QStringLiteral("Datum &do")},
                     .stateSection = QStringLiteral("TFsest1"),
-                    .closingDrops = {QStringLiteral("sest1"), QStringLiteral("sest2"), QStringLiteral("sest3"), QStringLiteral("sest4")}},
+                    .closingDrops = warehouseScratchSuffixes()},
                    parent) {
     suiEdit1 = new QLineEdit;
     suiEdit1->setObjectName(QStringLiteral("suiEdit1"));
     suiEdit1->setMaxLength(10);
-    addFilterField(QStringLiteral("S&kupina"), suiEdit1, QStringLiteral("skupina %1"));
+    addField(QStringLiteral("S&kupina"), suiEdit1);
     suiEdit3 = new QLineEdit;
     suiEdit3->setObjectName(QStringLiteral("suiEdit3"));
     suiEdit3->setMaxLength(20);
-    addFilterField(QStringLiteral("&JKP"), suiEdit3, QStringLiteral("JKP obsahuje %1"));
+    addField(QStringLiteral("&JKP"), suiEdit3);
 
-    RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "),
-                               {QStringLiteral("Obrat skladu"), QStringLiteral("Inventura"), QStringLiteral("Seznam karet"), QStringLiteral("Kontrola")}, kind_);
-    RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Součet "), {QStringLiteral("Bez součtu"), QStringLiteral("Skupiny")}, grouping_);
-    suiRadioGroupTridit = addRadioGroup("suiRadioGroupTridit", QStringLiteral(" Třídit "), {QStringLiteral("JKP"), QStringLiteral("Abecedně")}, sort_);
+    RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "), warehouseKindItems(), kind_);
+    RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Součet "), warehouseGroupingItems(), grouping_);
+    suiRadioGroupTridit = addRadioGroup("suiRadioGroupTridit", QStringLiteral(" Třídit "), warehouseSortItems(), sort_);
     connect(kind_, &QButtonGroup::idClicked, this, common::guard(this, &TFsest1::RadioGroupTypClick));
 }
 
@@ -59,10 +58,7 @@ void TFsest1::Button1Click() {
         const WarehouseRequest r = request();
         // The control report's result stays open until the next run.
         endRun();
-        showProgress(5);
-        runSteps(warehouseSteps(r));
-        openResult(warehouseFinalSelect(r));
-        handOff(warehouseTemplate(r), periodVariables());
+        runPlan(warehousePlan(r));
         if (r.kind != WarehouseKind::Control) endRun();
     });
 }

@@ -18,10 +18,9 @@ TFsest3::TFsest3(const common::RegisterContext& context, QWidget* parent)
                     .closingDrops = {},
                     .progressBar = false},
                    parent) {
-    RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "),
-                                  {QStringLiteral("Seznam dokladů"), QStringLiteral("Rozpis dokladů"), QStringLiteral("Seznam JKP")}, report_);
-    RadioGroupJake = addRadioGroup("RadioGroupJake", QStringLiteral(" Doklady "), documentKindItems(), documents_, documentKindFilters());
-    RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Součet "), {QStringLiteral("Bez součtu"), QStringLiteral("Součet za JKP")}, summing_);
+    RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "), issueReportItems(), report_);
+    RadioGroupJake = addRadioGroup("RadioGroupJake", QStringLiteral(" Doklady "), documentKindItems(), documents_);
+    RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Součet "), perItemItems(), summing_);
     RadioGroup2->setEnabled(false);
     connect(report_, &QButtonGroup::idClicked, this, common::guard(this, &TFsest3::RadioGroupTypClick));
 }
@@ -42,9 +41,7 @@ IssueRequest TFsest3::request() const {
 
 void TFsest3::Button1Click() {
     run([this] {
-        const IssueRequest r = request();
-        openResult(issueSelect(r));
-        handOff(issueTemplate(r), periodVariables() + costCentreVariable());
+        runPlan(issuePlan(request()));
         endRun();
     });
 }

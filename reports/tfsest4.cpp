@@ -1,7 +1,6 @@
 #include "reports/tfsest4.h"
 
 #include "common/errordisplay.h"
-#include "common/tracefile.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -19,12 +18,9 @@ TFsest4::TFsest4(const common::RegisterContext& context, QWidget* parent)
                     .closingDrops = {},
                     .progressBar = false},
                    parent) {
-    RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "),
-                                  {QStringLiteral("Seznam faktur"), QStringLiteral("Součet dle platby"), QStringLiteral("Seznam s DPH")}, report_);
-    RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Typ platby "),
-                                {QStringLiteral("Vše"), QStringLiteral("Převodem"), QStringLiteral("Hotově"), QStringLiteral("Dobírkou"), QStringLiteral("Kartou")},
-                                payment_, {QString(), QStringLiteral("Převodem"), QStringLiteral("Hotově"), QStringLiteral("Dobírkou"), QStringLiteral("Kartou")});
-    suiRadioGroup1 = addRadioGroup("suiRadioGroup1", QStringLiteral(" Datumy "), {QStringLiteral("Vystavení"), QStringLiteral("Zdanit.plnění")}, dates_);
+    RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "), invoiceReportItems(), report_);
+    RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Typ platby "), paymentMethodItems(), payment_);
+    suiRadioGroup1 = addRadioGroup("suiRadioGroup1", QStringLiteral(" Datumy "), invoiceDateItems(), dates_);
     connect(report_, &QButtonGroup::idClicked, this, common::guard(this, &TFsest4::RadioGroupTypClick));
     connect(dates_, &QButtonGroup::idClicked, this, common::guard(this, &TFsest4::RadioGroupTypClick));
 }
@@ -46,13 +42,7 @@ InvoiceRequest TFsest4::request() const {
 
 void TFsest4::Button1Click() {
     run([this] {
-        const InvoiceRequest r = request();
-        for (const QString& sql : invoiceSteps(r)) step(sql, -1);
-        const QString select = invoiceFinalSelect(r);
-        if (r.report != InvoiceReport::Invoices) common::writeTrace(QStringLiteral("a.txt"), select);
-        openResult(select);
-        const QString caption = invoicePeriodCaption(r, dateField(0)->text(), dateField(1)->text());
-        handOff(invoiceTemplate(r), Variables{{QStringLiteral("oddata"), caption}} + costCentreVariable());
+        runPlan(invoicePlan(request()));
         endRun();
     });
 }

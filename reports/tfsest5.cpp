@@ -21,16 +21,14 @@ TFsest5::TFsest5(const common::RegisterContext& context, QWidget* parent)
                     .caption = QStringLiteral("Sestava inventura - terminál"),
                     .dateLabels = {},
                     .stateSection = {}, // nothing is remembered
-                    .closingDrops = {QStringLiteral("sest1"), QStringLiteral("sest2"), QStringLiteral("sest3"), QStringLiteral("sest4")}},
+                    .closingDrops = inventoryScratchSuffixes()},
                    parent) {
     suiEdit1 = new QLineEdit;
     suiEdit1->setObjectName(QStringLiteral("suiEdit1"));
     suiEdit1->setMaxLength(10);
-    addFilterField(QStringLiteral("S&kupina"), suiEdit1, QStringLiteral("skupina %1"));
+    addField(QStringLiteral("S&kupina"), suiEdit1);
 
-    suiRadioGroupTridit = addRadioGroup("suiRadioGroupTridit", QStringLiteral(" Třídit "),
-                                        {QStringLiteral("JKP"), QStringLiteral("Abecedně"), QStringLiteral("Skupina, JKP"), QStringLiteral("Skupina, abecedně")},
-                                        sort_);
+    suiRadioGroupTridit = addRadioGroup("suiRadioGroupTridit", QStringLiteral(" Třídit "), inventorySortItems(), sort_);
 
     suiCheckBox1 = new QCheckBox(QStringLiteral("inventura z &archivu"));
     suiCheckBox1->setObjectName(QStringLiteral("suiCheckBox1"));
@@ -75,15 +73,12 @@ void TFsest5::Button1Click() {
         const InventoryRequest r = request();
         // The tables the button would archive are rebuilt now; only a finished evaluation enables it again.
         suiButton1->setEnabled(false);
-        showProgress(5);
-        if (suiCheckBox1->isChecked()) {
-            runSteps(inventoryArchiveSteps(r, chosenStamp()));
-        } else {
-            runSteps(inventoryEvaluationSteps(r));
-            suiButton1->setEnabled(true);
-        }
-        openResult(inventoryFinalSelect(r));
-        handOff(inventoryTemplate(r.sort), {});
+        const bool archived = suiCheckBox1->isChecked();
+        const reporting::ReportPlan plan = archived ? inventoryPlan(r, chosenStamp()) : inventoryPlan(r);
+        runSteps(plan.steps);
+        if (!archived) suiButton1->setEnabled(true);
+        openResult(plan);
+        handOff(plan);
         endRun();
     });
 }

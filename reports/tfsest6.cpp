@@ -21,14 +21,11 @@ TFsest6::TFsest6(const common::RegisterContext& context, QWidget* parent)
     suiEdit1 = new QLineEdit;
     suiEdit1->setObjectName(QStringLiteral("suiEdit1"));
     suiEdit1->setMaxLength(15);
-    addFilterField(QStringLiteral("&Zakázka"), suiEdit1, QStringLiteral("zakázka %1"));
+    addField(QStringLiteral("&Zakázka"), suiEdit1);
 
-    RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "),
-                                  {QStringLiteral("Seznam zakázek"), QStringLiteral("Seznam dokladů"), QStringLiteral("Rozpis dokladů"),
-                                   QStringLiteral("Seznam JKP")},
-                                  report_);
-    RadioGroupJake = addRadioGroup("RadioGroupJake", QStringLiteral(" Doklady "), documentKindItems(), documents_, documentKindFilters());
-    RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Součet "), {QStringLiteral("Bez součtu"), QStringLiteral("Součet za JKP")}, summing_);
+    RadioGroupTyp = addRadioGroup("RadioGroupTyp", QStringLiteral("Typ sestavy "), orderReportItems(), report_);
+    RadioGroupJake = addRadioGroup("RadioGroupJake", QStringLiteral(" Doklady "), documentKindItems(), documents_);
+    RadioGroup2 = addRadioGroup("RadioGroup2", QStringLiteral(" Součet "), perItemItems(), summing_);
     RadioGroup2->setEnabled(false);
     connect(report_, &QButtonGroup::idClicked, this, common::guard(this, &TFsest6::RadioGroupTypClick));
 }
@@ -49,9 +46,7 @@ OrderRequest TFsest6::request() const {
 
 void TFsest6::Button1Click() {
     run([this] {
-        const OrderRequest r = request();
-        openResult(orderSelect(r));
-        handOff(orderTemplate(r), periodVariables() + costCentreVariable());
+        runPlan(orderPlan(request()));
         endRun();
     });
 }

@@ -293,4 +293,27 @@ QString warehouseTemplate(const WarehouseRequest& request) {
     Q_UNREACHABLE();
 }
 
+QStringList warehouseKindItems() {
+    return {QStringLiteral("Obrat skladu"), QStringLiteral("Inventura"), QStringLiteral("Seznam karet"), QStringLiteral("Kontrola")};
+}
+
+QStringList warehouseGroupingItems() { return {QStringLiteral("Bez součtu"), QStringLiteral("Skupiny")}; }
+
+QStringList warehouseSortItems() { return {QStringLiteral("JKP"), QStringLiteral("Abecedně")}; }
+
+QStringList warehouseScratchSuffixes() {
+    return {QStringLiteral("sest1"), QStringLiteral("sest2"), QStringLiteral("sest3"), QStringLiteral("sest4")};
+}
+
+reporting::ReportPlan warehousePlan(const WarehouseRequest& r) {
+    return {.steps = QList<ReportStep>{{QString(), 5}} + warehouseSteps(r),
+            .select = warehouseFinalSelect(r),
+            .trace = {},
+            .templateName = warehouseTemplate(r),
+            .variables = reporting::periodVariables(r.from, r.to),
+            .centre = r.centre,
+            .filters = {r.group.isEmpty() ? QString() : QStringLiteral("skupina %1").arg(r.group),
+                        r.codeFragment.isEmpty() ? QString() : QStringLiteral("JKP obsahuje %1").arg(r.codeFragment)}};
+}
+
 } // namespace dorvik::reports

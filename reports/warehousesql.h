@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/windows/reportstep.h"
+#include "reporting/windows/reportplan.h"
 
 #include <QDate>
 #include <QList>
@@ -34,5 +34,14 @@ QList<ReportStep> warehouseSteps(const WarehouseRequest& request);
 QString warehouseFinalSelect(const WarehouseRequest& request);
 // The template file in fr3/.
 QString warehouseTemplate(const WarehouseRequest& request);
+
+// The items of " Typ sestavy ", " Součet " and " Třídit ", in their order.
+QStringList warehouseKindItems();
+QStringList warehouseGroupingItems();
+QStringList warehouseSortItems();
+// The scratch table suffixes a run makes.
+QStringList warehouseScratchSuffixes();
+// A whole run: the steps, the final select, the template and the heading.
+reporting::ReportPlan warehousePlan(const WarehouseRequest& request);
 
 } // namespace dorvik::reports

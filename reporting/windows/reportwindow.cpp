@@ -1,14 +1,10 @@
 #include "reporting/windows/reportwindow.h"
 
-#include "reporting/windows/reportsession.h"
-
 #include "common/dateedit.h"
 #include "common/errordisplay.h"
 #include "common/formstorage.h"
-#include "db/conflict.h"
 #include "db/connection.h"
 #include "db/scratchtable.h"
-#include "reporting/windows/resultsetdata.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -46,7 +42,12 @@ QString dateKey(int index) {
 } // namespace
 
 ReportWindow::ReportWindow(const common::RegisterContext& context, ReportWindowSetup setup, QWidget* parent)
-    : QDialog(parent), context_(context), reportMessage_(setup.caption), setup_(std::move(setup)), report_(this) {
+    : QDialog(parent), context_(context), reportMessage_(setup.caption), setup_(std::move(setup)), report_(this),
+      steps_(context.connection) {
+    steps_.progress = [this](int position) { showProgress(position); };
+    steps_.afterStep = [this](const QString& sql) {
+        if (afterStep) afterStep(sql);
+    };
     setObjectName(setup_.objectName);
     setWindowTitle(setup_.caption);
     setModal(true);
@@ -116,25 +117,6 @@ void ReportWindow::addField(const QString& label, QWidget* field) {
     fields_->addRow(caption, field);
 }
 
-void ReportWindow::addFilterField(const QString& label, QLineEdit* field, const QString& filterPhrase) {
-    addField(label, field);
-    addFilter([field, filterPhrase] { return field->text().isEmpty() ? QString() : filterPhrase.arg(field->text()); });
-}
-
-void ReportWindow::addFilter(std::function<QString()> phrase) {
-    filters_ << std::move(phrase);
-}
-
-QString ReportWindow::filterLine() const {
-    const QString centre = suiEdit2->text();
-    QStringList parts{centre.isEmpty() ? QStringLiteral("všechna střediska")
-                      : centre.contains(QLatin1Char(',')) ? QStringLiteral("střediska ") + centre
-                                                           : QStringLiteral("středisko ") + centre};
-    for (const auto& phrase : filters_)
-        if (const QString p = phrase(); !p.isEmpty()) parts << p;
-    return parts.join(QStringLiteral(", "));
-}
-
 bool ReportWindow::periodInOrder() {
     if (dates_.size() < 2 || dates_[0]->date() <= dates_[1]->date()) return true;
     reportMessage_.show(QStringLiteral("Začátek období %1 je až po jeho konci %2. Opravte data.").arg(dates_[0]->text(), dates_[1]->text()),
@@ -147,8 +129,7 @@ void ReportWindow::addControl(QWidget* control) {
     controls_->addWidget(control);
 }
 
-QGroupBox* ReportWindow::addRadioGroup(const char* name, const QString& title, const QStringList& items, QButtonGroup*& group,
-                                       const QStringList& filterPhrases) {
+QGroupBox* ReportWindow::addRadioGroup(const char* name, const QString& title, const QStringList& items, QButtonGroup*& group) {
     auto* box = new QGroupBox(title);
     box->setObjectName(QLatin1String(name));
     auto* layout = new QVBoxLayout(box);
@@ -160,8 +141,6 @@ QGroupBox* ReportWindow::addRadioGroup(const char* name, const QString& title, c
     }
     group->button(0)->setChecked(true);
     addControl(box);
-    if (!filterPhrases.isEmpty())
-        addFilter([box, buttons = group, filterPhrases] { return box->isEnabled() ? filterPhrases.value(buttons->checkedId()) : QString(); });
     return box;
 }
 
@@ -179,24 +158,13 @@ QString ReportWindow::scratch(const QString& suffix) const {
 
 void ReportWindow::run(const std::function<void()>& body) {
     RunFlag flag(running_);
-    const ReportSession session(context_.connection);
     try {
-        // A step the server ends to settle a conflict may have written part of its rows into a
-        // scratch table (MyISAM keeps them): sent again, it would count them twice. The run
-        // begins again from its first step instead, which makes its tables anew.
-        db::retryConflicts([&] {
-            server_.reset();
-            body();
-        });
+        steps_.run(body);
     } catch (...) {
         // A refused run leaves no bar standing at its last step.
         endRun();
         throw;
     }
-}
-
-void ReportWindow::requireSameServer() const {
-    if (server_) server_->require();
 }
 
 void ReportWindow::showProgress(int position) {
@@ -207,48 +175,27 @@ void ReportWindow::showProgress(int position) {
     QCoreApplication::processEvents();
 }
 
-void ReportWindow::step(const QString& sql, int position) {
-    context_.connection.execute(sql);
-    if (afterStep) afterStep(sql);
-    // The run's tables are on the server of its first statement; opened again on another
-    // server since, the earlier ones are not there.
-    if (!server_) server_.emplace(context_.connection);
-    requireSameServer();
-    showProgress(position);
-}
-
 void ReportWindow::runSteps(const QList<ReportStep>& steps) {
-    for (const ReportStep& s : steps) {
-        if (s.sql.isEmpty()) showProgress(s.position);
-        else step(s.sql, s.position);
-    }
+    steps_.runSteps(steps);
 }
 
-const db::ResultSet& ReportWindow::openResult(const QString& sql) {
+const db::ResultSet& ReportWindow::openResult(const ReportPlan& plan) {
     result_ = db::ResultSet();
-    result_ = context_.connection.query(sql);
-    requireSameServer();
-    showProgress(100);
+    result_ = steps_.openPlan(plan);
     if (setup_.progressBar) Label5->show();
     QCoreApplication::processEvents();
     return result_;
 }
 
-ReportWindow::Variables ReportWindow::periodVariables() const {
-    return {{QStringLiteral("oddata"), dates_.value(0) ? dates_[0]->text() : QString()},
-            {QStringLiteral("dodata"), dates_.value(1) ? dates_[1]->text() : QString()}};
-}
-
-ReportWindow::Variables ReportWindow::costCentreVariable() const {
-    return {{QStringLiteral("stredisko"), suiEdit2->text()}};
-}
-
-void ReportWindow::handOff(const QString& templateName, const Variables& variables) {
-    report_.loadTemplate(QStringLiteral("fr3/") + templateName);
-    report_.setDataset(reportData(result_));
-    for (const auto& [name, text] : variables) report_.setVariable(name, text);
-    report_.setVariable(QStringLiteral("filtr"), filterLine());
+void ReportWindow::handOff(const ReportPlan& plan) {
+    bindPlan(report_, plan, result_);
     report_.show();
+}
+
+void ReportWindow::runPlan(const ReportPlan& plan) {
+    runSteps(plan.steps);
+    openResult(plan);
+    handOff(plan);
 }
 
 void ReportWindow::endRun() {

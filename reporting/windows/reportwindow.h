@@ -5,7 +5,7 @@
 #include "db/connection.h"
 #include "db/resultset.h"
 #include "reporting/screens/reportrunner.h"
-#include "reporting/windows/reportstep.h"
+#include "reporting/windows/reportrun.h"
 
 #include <QDialog>
 #include <QPair>
@@ -44,8 +44,6 @@ struct ReportWindowSetup {
 class ReportWindow : public QDialog {
     Q_OBJECT
 public:
-    using Variables = QList<QPair<QString, QString>>;
-
     ReportWindow(const common::RegisterContext& context, ReportWindowSetup setup, QWidget* parent = nullptr);
 
     ReportRunner& report() { return report_; }
@@ -57,7 +55,7 @@ public:
     virtual void Button1Click() = 0;
     void Button2Click();
 
-    // Called after each step's statement; tests force a failure into a run with it.
+    // Called after each step's statement; tests force a    // Called after each step's statement; tests force a failure into a run with it.
     std::function<void(const QString& sql)> afterStep;
 
 protected:
@@ -66,18 +64,9 @@ protected:
 
     // Layout: a labelled field in the fields column, anything else below it.
     void addField(const QString& label, QWidget* field);
-    // A text field that narrows the report: while filled, the heading names it by
-    // `filterPhrase` with %1 for its text ("skupina %1").
-    void addFilterField(const QString& label, QLineEdit* field, const QString& filterPhrase);
     void addControl(QWidget* control);
     // A titled group of radio buttons, ids 0.. in the order of the items, the first checked.
-    // `filterPhrases`, one per item (empty: the item narrows nothing), name the chosen item in the heading.
-    QGroupBox* addRadioGroup(const char* name, const QString& title, const QStringList& items, QButtonGroup*& group,
-                             const QStringList& filterPhrases = {});
-    // A phrase for the heading, empty while it narrows nothing.
-    void addFilter(std::function<QString()> phrase);
-    // The heading's filter line: the cost centre(s), then every filter that narrows the report.
-    QString filterLine() const;
+    QGroupBox* addRadioGroup(const char* name, const QString& title, const QStringList& items, QButtonGroup*& group);
     // Extra buttons go beside "OK" and "Zpět".
     void addButton(QPushButton* button);
 
@@ -85,27 +74,19 @@ protected:
     QString scratch(const QString& suffix) const;
     QDateEdit* dateField(int index) const { return dates_.at(index); }
 
-    // Runs `body` as one run in a ReportSession: Button1 and Button2 are inert meanwhile; a
-    // conflict (deadlock) in a step runs the body again from its start; other errors propagate.
+    // Runs `body` as one run (ReportRun::run): Button1 and Button2 are inert meanwhile.
     void run(const std::function<void()>& body);
-    // Raises db::ServerChanged when the connection was opened again on another server since
-    // the last run's first step: the run's scratch tables are not there (a cluster's other node).
-    void requireSameServer() const;
+    void requireSameServer() const { steps_.requireSameServer(); }
     // Shows the bar at `position` (a negative one leaves it) and lets the window repaint.
     void showProgress(int position);
-    // One statement, then the bar at `position`.
-    void step(const QString& sql, int position);
-    // The steps in order, each as step() (an empty statement only moves the bar).
+    // The statements before the final select, the bar moving with them.
     void runSteps(const QList<ReportStep>& steps);
-    // Opens the final select as the window's result: the bar at 100 and "Generace sestavy".
-    const db::ResultSet& openResult(const QString& sql);
-    // Loads fr3/<templateName>, binds the result, sets the variables and filtr (the filter
-    // line) and shows the report.
-    void handOff(const QString& templateName, const Variables& variables);
-    // oddata and dodata: the two date fields' texts as displayed.
-    Variables periodVariables() const;
-    // stredisko: the cost-centre field's text, empty for every cost centre.
-    Variables costCentreVariable() const;
+    // Opens the plan's final select as the window's result: the bar at 100 and "Generace sestavy".
+    const db::ResultSet& openResult(const ReportPlan& plan);
+    // Binds the result to the plan's template, variables and filter line and shows the report.
+    void handOff(const ReportPlan& plan);
+    // The whole plan: its steps, its final select and the report.
+    void runPlan(const ReportPlan& plan);
     // Hides the bar and the label and releases the result.
     void endRun();
 
@@ -126,13 +107,12 @@ private:
 
     ReportWindowSetup setup_;
     QList<QDateEdit*> dates_;
-    QList<std::function<QString()>> filters_;
     QFormLayout* fields_;
     QVBoxLayout* controls_;
     QLayout* buttons_;
     ReportRunner report_;
+    ReportRun steps_;
     db::ResultSet result_;
-    std::optional<db::SameServer> server_;
     bool running_ = false;
     bool shown_ = false;
 };
