@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/language/expression.h"
+#include "reporting/language/scriptprogram.h"
 #include "reporting/layout/preparedreport.h"
 #include "reporting/format/template.h"
 
@@ -13,16 +13,14 @@
 
 namespace dorvik::reporting {
 
-// The template's script: the procedures of its ScriptText run as the event handlers its
-// objects, bands and pages name (OnBeforePrint, OnAfterPrint, OnAfterData), and its main
-// block once before each pass. The language is the part of PascalScript templates use:
+// The template's script: the procedures of its ScriptText (read by the template language's
+// parser) run as the event handlers its objects, bands and pages name (OnBeforePrint,
+// OnAfterPrint, OnAfterData), and its main block once before each pass. The language is the
+// part of PascalScript templates use:
 // begin/end, if/then/else, local and global var, assignments to a component's look and
 // place, expressions of the template language with Engine values and colour constants.
 // Loops cannot run away because there are none; nesting is bounded. What the script cannot
 // run is named (handler, line, what) and that handler is skipped; the report still prints.
-
-// What Engine.* reads.
-enum class EngineValue { CurLine, PageNo, TotalPages, FinalPass };
 
 // What the report being prepared lends its script: fields, variables and functions as an
 // expression reads them, and the engine's counters.
@@ -70,8 +68,6 @@ struct ScriptHandlers {
     ScriptHandler beforePrint, afterData, afterPrint;
 };
 
-struct ScriptProgram;
-
 class Script {
 public:
     // Reads the report's ScriptText (a syntax error is one of the problems start names).
@@ -107,7 +103,16 @@ private:
     struct Component;
     class Run;
 
+    // Every On... attribute of the template, to name the ones nothing runs.
+    struct Event {
+        const Node* node;
+        QString component, name;
+        bool runs = false;
+    };
+
     std::unique_ptr<ScriptProgram> program_;
+    std::vector<Event> events_;
+    ScriptHandler startReport_;
     std::vector<Component> components_;
     QHash<QString, int> componentNames_; // lower-case name → index
     std::vector<Value> globals_;

@@ -55,6 +55,8 @@ TEST(Expression, MemoTexts) {
          "12:00 18:00:00 45356 05.03.2024 |"},
         {"[IIF(0 = 0, 'nula', 1 / 0)] [Pos('', 'abc')] [Copy('abc', 0, 2)] [Length(<frxDBDataset1.\"NULL\">)]", "nula 0 ab 0"},
         {"bez výrazu [ neuzavřená", "bez výrazu [ neuzavřená"},
+        // Memos read what scripts read: hex numbers, character codes, comments.
+        {"[$10 + .5] ['a'#32'b'#$21] [1 { jedna } + 1] [<Page#>=3] [Page# * 2]", "16,5 a b! 2 True 6"},
     };
     for (const auto& c : cases) EXPECT_EQ(expand(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
 }

@@ -413,14 +413,14 @@ TEST_F(Scripts, HostileScriptsGiveAMessageNeverACrashOrAHang) {
     } cases[] = {
         {"10 000 nested ifs", handler(QString("if True then ").repeated(10000) + "Memo1.Visible := False;"), "příliš hluboké vnoření"},
         {"10 000 nested blocks", handler(QString("begin ").repeated(10000) + "Memo1.Visible := False;" + QString(" end").repeated(10000)), "příliš hluboké vnoření"},
-        {"100 000 terms", handler("Memo1.Text := 1" + QString(" + 1").repeated(100000) + ";"), "výraz je příliš hluboko vnořený"},
+        {"100 000 terms", handler("Memo1.Text := 1" + QString(" + 1").repeated(100000) + ";"), "výraz má víc než 2000 operací"},
         {"10 000 parentheses", handler("Memo1.Text := " + QString("(").repeated(10000) + "1" + QString(")").repeated(10000) + ";"), "příliš hluboké vnoření"},
         {"10 000 nots", handler("Memo1.Visible := " + QString("not ").repeated(10000) + "True;"), "příliš hluboké vnoření"},
         {"a text never closed", handler("Memo1.Text := 'abc;"), "neukončený nebo neplatný text"},
         {"a comment never closed", handler("{ Memo1.Visible := False;"), "skript končí předčasně"},
         {"a variable standing for itself", handler("Set('Smycka', '<Smycka>');\nMemo1.Text := <Smycka>;"), "Proměnná Smycka odkazuje sama na sebe"},
         {"a variable set to a deep expression", handler("Set('Hluboka', '" + QString("(").repeated(10000) + "1" + QString(")").repeated(10000) + "');"),
-         "Výraz je vnořený hlouběji"},
+         "příliš hluboké vnoření"},
         {"an endless height", handler("MasterData1.Height := 1e308 * 10;"), "MasterData1.Height: neplatná hodnota"},
         {"a field the data lacks", handler("Memo1.Visible := <frxDBDataset1.\"NENI\"> > 1;"), "Pole frxDBDataset1.\"NENI\" v datech není"},
     };
