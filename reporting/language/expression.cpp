@@ -109,6 +109,62 @@ Value integerOf(const Value& v) {
     return Value::ofNumber(double(n));
 }
 
+// A number read from a date; empty for a value that is no date.
+Value datePart(const Value& v, int (*part)(QDate)) {
+    const QDateTime d = v.toDateTime();
+    return d.isValid() ? Value::ofNumber(part(d.date())) : Value();
+}
+
+// Every word with a capital first letter, the rest small.
+QString nameCase(const QString& text) {
+    QString out = QLocale().toLower(text);
+    bool start = true;
+    for (QChar& c : out) {
+        if (start && c.isLetter()) c = text::upperCase(QString(c)).at(0);
+        start = !c.isLetterOrNumber();
+    }
+    return out;
+}
+
+// Delphi's FormatMaskText: "mask;keep literals;blank". The value's characters fill the mask's
+// places (0 9 # digits, L l letters, A a letters or digits, C c anything); the mask's other
+// characters stand as they are (\ before one makes it literal); > and < make what follows
+// upper or lower case. With literals kept (the default) the value carries them in place.
+QString formatMaskText(const QString& editMask, const QString& value) {
+    const QStringList fields = editMask.split(QLatin1Char(';'));
+    const QString mask = fields[0];
+    const bool keepLiterals = fields.size() < 2 || fields[1].trimmed() != QLatin1String("0");
+    const QChar blank = fields.size() >= 3 && !fields[2].isEmpty() ? fields[2][0] : QLatin1Char('_');
+    static const QString places = QStringLiteral("09#LlAaCc");
+    QString out;
+    qsizetype v = 0;
+    int letterCase = 0; // 1 upper, -1 lower
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar m = mask[i];
+        if (m == QLatin1Char('!')) continue;
+        if (m == QLatin1Char('<') && i + 1 < mask.size() && mask[i + 1] == QLatin1Char('>')) {
+            letterCase = 0;
+            ++i;
+            continue;
+        }
+        if (m == QLatin1Char('>') || m == QLatin1Char('<')) {
+            letterCase = m == QLatin1Char('>') ? 1 : -1;
+            continue;
+        }
+        if (places.contains(m)) {
+            QString c = v < value.size() ? QString(value[v++]) : QString(blank);
+            if (letterCase > 0) c = text::upperCase(c);
+            else if (letterCase < 0) c = QLocale().toLower(c);
+            out += c;
+            continue;
+        }
+        const QChar literal = m == QLatin1Char('\\') && i + 1 < mask.size() ? mask[++i] : m;
+        out += literal;
+        if (keepLiterals && v < value.size() && value[v] == literal) ++v;
+    }
+    return out;
+}
+
 // The built-in functions that need only their arguments' values.
 struct BuiltIn {
     int minArgs, maxArgs;
@@ -155,6 +211,41 @@ const QHash<QString, BuiltIn>& builtIns() {
         {QStringLiteral("TRIM"), {1, 1, [](const QList<Value>& a) { return Value::ofText(a[0].toText().trimmed()); }}},
         {QStringLiteral("UPPERCASE"), {1, 1, [](const QList<Value>& a) { return Value::ofText(text::upperCase(a[0].toText())); }}},
         {QStringLiteral("LOWERCASE"), {1, 1, [](const QList<Value>& a) { return Value::ofText(QLocale().toLower(a[0].toText())); }}},
+        {QStringLiteral("TRUNC"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(double(wholeNumber(a[0].toNumber()))); }}},
+        {QStringLiteral("CHR"), {1, 1, [](const QList<Value>& a) {
+             const qint64 code = wholeNumber(a[0].toNumber());
+             if (code <= 0 || code > 0xFFFF) fail(QStringLiteral("Chr: %1 není kód znaku").arg(code));
+             return Value::ofText(QString(QChar(char16_t(code))));
+         }}},
+        {QStringLiteral("ORD"), {1, 1, [](const QList<Value>& a) {
+             const QString t = a[0].toText();
+             return Value::ofNumber(t.isEmpty() ? 0.0 : double(t[0].unicode()));
+         }}},
+        {QStringLiteral("DATETIMETOSTR"), {1, 1, [](const QList<Value>& a) {
+             const QDateTime d = a[0].toDateTime();
+             return d.isValid() ? Value::ofText(text::formatDateTime(d)) : Value();
+         }}},
+        {QStringLiteral("STRTODATE"), {1, 1, [](const QList<Value>& a) {
+             const QDateTime d = Value::ofText(a[0].toText()).toDateTime();
+             if (!d.isValid()) fail(QStringLiteral("'%1' není platné datum").arg(a[0].toText()));
+             return Value::ofDate(d);
+         }}},
+        {QStringLiteral("NAMECASE"), {1, 1, [](const QList<Value>& a) { return Value::ofText(nameCase(a[0].toText())); }}},
+        {QStringLiteral("FORMATMASKTEXT"), {2, 2, [](const QList<Value>& a) { return Value::ofText(formatMaskText(a[0].toText(), a[1].toText())); }}},
+        {QStringLiteral("TIMETOSTR"), {1, 1, [](const QList<Value>& a) {
+             const QDateTime d = a[0].toDateTime();
+             return d.isValid() ? Value::ofText(d.time().toString(QStringLiteral("hh:mm:ss"))) : Value();
+         }}},
+        // Past the end of a shorter month it stays on the month's last day, as Delphi's does.
+        {QStringLiteral("INCMONTH"), {1, 2, [](const QList<Value>& a) {
+             const QDateTime d = a[0].toDateTime();
+             return d.isValid() ? Value::ofDate(d.addMonths(a.size() > 1 ? smallWhole(a[1].toNumber()) : 1)) : Value();
+         }}},
+        {QStringLiteral("YEAROF"), {1, 1, [](const QList<Value>& a) { return datePart(a[0], [](QDate d) { return d.year(); }); }}},
+        {QStringLiteral("MONTHOF"), {1, 1, [](const QList<Value>& a) { return datePart(a[0], [](QDate d) { return d.month(); }); }}},
+        {QStringLiteral("DAYOF"), {1, 1, [](const QList<Value>& a) { return datePart(a[0], [](QDate d) { return d.day(); }); }}},
+        // Delphi counts the week from Sunday: Sunday 1 … Saturday 7.
+        {QStringLiteral("DAYOFWEEK"), {1, 1, [](const QList<Value>& a) { return datePart(a[0], [](QDate d) { return d.dayOfWeek() % 7 + 1; }); }}},
     };
     return table;
 }
@@ -192,6 +283,23 @@ Value call(const Expr& e, EvalContext& c) {
         else
             list << evaluate(*e.args[1], c);
         return Value::ofText(delphiFormat(evaluate(*e.args[0], c).toText(), list));
+    }
+    if (f == QLatin1String("STRINGREPLACE")) { // its flags a set: [rfReplaceAll, rfIgnoreCase]
+        needArgs(e, 3, 4);
+        qint64 flags = 0;
+        if (e.args.size() == 4) {
+            if (e.args[3]->type == Expr::Type::Array)
+                for (const ExprPtr& item : e.args[3]->args) flags |= wholeNumber(evaluate(*item, c).toNumber());
+            else
+                flags = wholeNumber(evaluate(*e.args[3], c).toNumber());
+        }
+        QString text = evaluate(*e.args[0], c).toText();
+        const QString from = evaluate(*e.args[1], c).toText(), to = evaluate(*e.args[2], c).toText();
+        if (from.isEmpty()) return Value::ofText(text);
+        const Qt::CaseSensitivity sensitivity = flags & 2 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (flags & 1) return Value::ofText(text.replace(from, to, sensitivity));
+        const qsizetype at = text.indexOf(from, 0, sensitivity);
+        return Value::ofText(at < 0 ? text : text.replace(at, from.size(), to));
     }
     if (f == QLatin1String("DATE") || f == QLatin1String("NOW") || f == QLatin1String("TIME")) {
         needArgs(e, 0, 0);
@@ -283,8 +391,8 @@ Value evaluate(const Expr& e, EvalContext& c) {
 void registerFunction(const QString& name, ReportFunction function) { functions().insert(name.toUpper(), std::move(function)); }
 
 bool isFunction(const QString& name) {
-    static const QStringList special = {QStringLiteral("IIF"), QStringLiteral("FORMAT"), QStringLiteral("DATE"), QStringLiteral("NOW"),
-                                        QStringLiteral("TIME")};
+    static const QStringList special = {QStringLiteral("IIF"), QStringLiteral("FORMAT"), QStringLiteral("STRINGREPLACE"), QStringLiteral("DATE"),
+                                        QStringLiteral("NOW"), QStringLiteral("TIME")};
     return special.contains(name) || functions().contains(name);
 }
 
@@ -381,7 +489,7 @@ QString delphiFormat(const QString& format, const QList<Value>& args) {
         const Value& v = args[next++];
         QString piece;
         switch (type.unicode()) {
-        case 'd': {
+        case 'd': case 'u': {
             piece = QString::number(wholeNumber(v.toNumber()));
             if (precision > piece.size()) piece = piece.rightJustified(precision, QLatin1Char('0'));
             break;
@@ -404,9 +512,19 @@ QString delphiFormat(const QString& format, const QList<Value>& args) {
 
 QString formatValue(const Value& value, QChar kind, const QString& format) {
     if (value.isNull()) return {};
-    if (kind == QLatin1Char('n') && (value.kind == Value::Kind::Number || value.kind == Value::Kind::Bool)) {
-        if (format.contains(QLatin1Char('%'))) return delphiFormat(format, {value});
-        return text::formatNumber(value.number, format);
+    if (kind == QLatin1Char('n') && value.kind != Value::Kind::Date) {
+        // A text shows as it is unless it reads as a number.
+        Value number = value;
+        if (value.kind == Value::Kind::Text) {
+            bool ok = false;
+            number = Value::ofNumber(QString(value.text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok));
+            if (!ok) return value.text;
+        }
+        // As the designers choose: a pattern with # or starting with 0 ("#0.0 %", "0.00") is
+        // FormatFloat's, one with % ("%2.2n") Format's.
+        if (format.contains(QLatin1Char('#')) || format.startsWith(QLatin1Char('0')) || !format.contains(QLatin1Char('%')))
+            return formatFloat(format, number.number);
+        return delphiFormat(format, {number});
     }
     if (kind == QLatin1Char('d') && value.kind == Value::Kind::Date) return delphiFormatDateTime(format, value.date);
     if (kind == QLatin1Char('b') && value.kind != Value::Kind::Text) {

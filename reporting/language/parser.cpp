@@ -1,5 +1,6 @@
 #include "reporting/language/parser.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace dorvik::reporting {
@@ -149,7 +150,15 @@ bool isAggregate(const QString& upper) {
         || upper == QLatin1String("COUNT");
 }
 
+// Names the language gives a value of its own: StringReplace's flags.
+const QHash<QString, double>& constants() {
+    static const QHash<QString, double> table = {{QStringLiteral("rfreplaceall"), 1}, {QStringLiteral("rfignorecase"), 2}};
+    return table;
+}
+
 } // namespace
+
+bool ExpressionParser::isConstant(const QString& lowerName) { return constants().contains(lowerName); }
 
 ExpressionParser::ExpressionParser(const QString& text) : tokens_(tokenize(text)) {}
 
@@ -314,6 +323,10 @@ ExprPtr ExpressionParser::word() {
     if (w == QLatin1String("true") || w == QLatin1String("false")) {
         ++pos_;
         return literal(Value::ofBool(w == QLatin1String("true")));
+    }
+    if (isConstant(w)) {
+        ++pos_;
+        return literal(Value::ofNumber(constants().value(w)));
     }
     if (isSymbol("(", 1)) return call();
     return make(named());

@@ -64,6 +64,8 @@ protected:
     // The spelling of the word just read.
     QString spelling() const { return tokens_[size_t(pos_ - 1)].spelling; }
     static ExprPtr literal(Value v);
+    // Whether a word (in lower case) is a constant of the language.
+    static bool isConstant(const QString& lowerName);
 
     // Counts one level of nesting while it lives.
     struct Nest {

@@ -361,7 +361,7 @@ private:
 
     ExprPtr word() override {
         const QString w = peek().text;
-        if (w == QLatin1String("true") || w == QLatin1String("false")) return ExpressionParser::word();
+        if (w == QLatin1String("true") || w == QLatin1String("false") || isConstant(w)) return ExpressionParser::word();
         if (w == QLatin1String("report") && isSymbol(".", 1) && isWord("variables", 2)) {
             pos_ += 3;
             expectSymbol("[");

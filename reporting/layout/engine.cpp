@@ -855,7 +855,13 @@ private:
     }
 
     void printBand(const BandSpec* b) {
-        if (!b || !beforePrint(*b)) return;
+        if (!b) return;
+        if (!beforePrint(*b)) {
+            // An aggregate with flag 1 counts the rows its band hid, too.
+            for (auto& [node, a] : aggregates_)
+                if (a.dataBand == b && node->flags & 1) count(a);
+            return;
+        }
         QList<PreparedItem> items;
         double h = layoutBand(*b, items);
         // A record beside the previous one stays on its row.
@@ -892,15 +898,17 @@ private:
 
     void afterPrint(const BandSpec* b) {
         for (auto& [node, a] : aggregates_) {
-            if (a.dataBand == b) {
-                const double v = a.expr->args.isEmpty() ? 0 : evaluate(*a.expr->args[0], *this).toNumber();
-                a.min = a.count ? std::min(a.min, v) : v;
-                a.max = a.count ? std::max(a.max, v) : v;
-                a.sum += v;
-                ++a.count;
-            }
+            if (a.dataBand == b) count(a);
             if (a.owner == b && !(node->flags & 2)) a = Aggregate{a.expr, a.dataBand, a.owner};
         }
+    }
+
+    void count(Aggregate& a) {
+        const double v = a.expr->args.isEmpty() ? 0 : evaluate(*a.expr->args[0], *this).toNumber();
+        a.min = a.count ? std::min(a.min, v) : v;
+        a.max = a.count ? std::max(a.max, v) : v;
+        a.sum += v;
+        ++a.count;
     }
 
     void startPage() {

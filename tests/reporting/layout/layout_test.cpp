@@ -37,6 +37,23 @@ TEST_F(Layout, GroupFooterSeesItsGroupsLastRowAndSum) {
                                                   "skupina C", "r7", "r8", "8|15|2", "celkem 23"}));
 }
 
+TEST_F(Layout, AggregatesCountTheBandTheyNameAndHiddenRowsOrARunningTotalWhenFlagged) {
+    // Odd rows hide; group A is rows 1 to 3, group B rows 4 and 5.
+    QByteArray xml = templateXml(
+        "<TfrxGroupHeader Name=\"GH\" Top=\"50\" Height=\"0\" Condition=\"frxDBDataset1.&quot;G&quot;\"/>"
+        "<TfrxMasterData Name=\"MasterData1\" Top=\"100\" Height=\"20\" OnBeforePrint=\"Skryj\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Name=\"M\" Width=\"200\" Height=\"20\" Text=\"r[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+        "<TfrxGroupFooter Name=\"GF\" Top=\"150\" Height=\"20\">"
+        "<TfrxMemoView Width=\"400\" Height=\"20\" Text=\"[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1)] [SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1, 1)] "
+        "[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1, 2)] [COUNT(MasterData1, 3)] [MAX(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1, 1)]\"/></TfrxGroupFooter>");
+    xml.replace("<TfrxReport>", "<TfrxReport ScriptText.Text=\"procedure Skryj(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;  MasterData1.Visible := "
+                                "&lt;frxDBDataset1.&quot;N&quot;&gt; mod 2 = 0;&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">");
+    const PreparedReport r = prepareReport(parseTemplate(xml), rows({"G", "N"}, {{"A", 1}, {"A", 2}, {"A", 3}, {"B", 4}, {"B", 5}}));
+    EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"r2", "2 6 2 3 3", "r4", "4 9 6 5 5"}));
+}
+
 TEST_F(Layout, PagesBreakBetweenBandsWithPageTotalsAndTotalPages) {
     // Room for 1046 px between the margins, 40 of them the page footer: ten 100 px rows a page.
     const PreparedReport r = prepare(
