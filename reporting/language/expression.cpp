@@ -306,11 +306,12 @@ Value call(const Expr& e, EvalContext& c) {
         return c.variable(e.name);
     }
     const auto it = functions().constFind(f);
-    if (it == functions().constEnd()) fail(QStringLiteral("Neznámá funkce %1").arg(e.name));
-    needArgs(e, it->minArgs, it->maxArgs);
+    if (it != functions().constEnd()) needArgs(e, it->minArgs, it->maxArgs);
     QList<Value> a;
     for (const ExprPtr& arg : e.args) a << evaluate(*arg, c);
-    return it->run(a, c);
+    if (it != functions().constEnd()) return it->run(a, c);
+    if (std::optional<Value> own = c.call(f, a)) return *own;
+    fail(QStringLiteral("Neznámá funkce %1").arg(e.name));
 }
 
 Value binaryOp(const Expr& e, EvalContext& c) {

@@ -55,8 +55,7 @@ const QHash<QString, EngineValue>& engineValues() {
 // Statements the language has and this interpreter does not run.
 const QSet<QString>& unsupportedStatements() {
     static const QSet<QString> words = {
-        QStringLiteral("while"), QStringLiteral("for"), QStringLiteral("repeat"), QStringLiteral("case"), QStringLiteral("with"),
-        QStringLiteral("try"), QStringLiteral("raise"), QStringLiteral("goto"), QStringLiteral("asm"), QStringLiteral("inherited")};
+        QStringLiteral("with"), QStringLiteral("try"), QStringLiteral("raise"), QStringLiteral("goto"), QStringLiteral("asm"), QStringLiteral("inherited")};
     return words;
 }
 
@@ -68,6 +67,11 @@ public:
     }
 
     void parse() {
+        // The script's own procedures and functions may be called before they are declared.
+        for (size_t i = 0; i + 1 < tokens_.size(); ++i)
+            if (tokens_[i].kind == Token::Kind::Word && (tokens_[i].text == QLatin1String("procedure") || tokens_[i].text == QLatin1String("function"))
+                && tokens_[i + 1].kind == Token::Kind::Word)
+                declared_.insert(tokens_[i + 1].text);
         while (!at(Token::Kind::End)) {
             const qsizetype start = pos_;
             try {
@@ -118,8 +122,7 @@ private:
         if (at(Token::Kind::Word) && !program_.procedureNames.contains(peek().text)) program_.procedureNames.insert(peek().text, index);
         program_.procedures.push_back(std::move(p));
         try {
-            if (isFunction) fail(QStringLiteral("vlastní funkce se nepodporují"));
-            name();
+            function_ = isFunction ? name() : (name(), QString());
             locals_.clear();
             sender_.clear();
             if (acceptSymbol("(")) {
@@ -127,11 +130,22 @@ private:
                     acceptWord("var") || acceptWord("const");
                     QStringList names{name()};
                     while (acceptSymbol(",")) names << name();
-                    if (sender_.isEmpty()) sender_ = names.first();
                     expectSymbol(":");
-                    name();
+                    const QString type = name();
+                    // A component is the Sender of an event; other parameters are values.
+                    if (type.startsWith(QLatin1String("tfrx")) || type == QLatin1String("tobject")) {
+                        if (sender_.isEmpty()) sender_ = names.first();
+                    } else {
+                        locals_ << names;
+                    }
                     if (!isSymbol(")")) expectSymbol(";");
                 }
+            }
+            const int params = int(locals_.size());
+            if (isFunction) {
+                expectSymbol(":");
+                name();
+                locals_ << QStringLiteral("result");
             }
             expectSymbol(";");
             while (acceptWord("var")) declarations(locals_);
@@ -141,6 +155,8 @@ private:
             expectSymbol(";");
             Procedure& done = program_.procedures[size_t(index)];
             done.body = std::move(body);
+            done.params = params;
+            done.result = isFunction ? params : -1;
             done.locals = int(locals_.size());
         } catch (const SyntaxError& e) {
             Procedure& broken = program_.procedures[size_t(index)];
@@ -149,6 +165,7 @@ private:
             pos_ = afterProcedure(start);
         }
         procedureIndex_ = -1;
+        function_.clear();
         nesting_ = 0;
     }
 
@@ -198,14 +215,70 @@ private:
     std::vector<Statement> block() {
         Nest nest(*this);
         expectWord("begin");
+        std::vector<Statement> body = statements();
+        expectWord("end");
+        return body;
+    }
+
+    // Statements separated by ";", up to what ends them (end, until).
+    std::vector<Statement> statements() {
         std::vector<Statement> body;
         for (;;) {
             Statement s = statement();
             if (s.kind != Statement::Kind::Block || !s.body.empty()) body.push_back(std::move(s));
-            if (acceptSymbol(";")) continue;
-            expectWord("end");
-            return body;
+            if (!acceptSymbol(";")) return body;
         }
+    }
+
+    // case x of 1, 2: ...; 3..5: ...; else ... end, as the ifs it stands for.
+    Statement caseStatement(int line) {
+        const ExprPtr selector = expression();
+        expectWord("of");
+        std::vector<std::pair<ExprPtr, Statement>> branches;
+        while (!isWord("end") && !isWord("else")) {
+            ExprPtr condition;
+            do {
+                const ExprPtr low = expression();
+                const ExprPtr label = acceptSymbol("..") ? binary(QStringLiteral("and"), binary(QStringLiteral(">="), selector, low),
+                                                                  binary(QStringLiteral("<="), selector, expression()))
+                                                        : binary(QStringLiteral("="), selector, low);
+                condition = condition ? binary(QStringLiteral("or"), condition, label) : label;
+            } while (acceptSymbol(","));
+            expectSymbol(":");
+            branches.emplace_back(condition, statement());
+            if (!acceptSymbol(";")) break;
+        }
+        Statement chain;
+        chain.line = line;
+        if (acceptWord("else")) chain.body = statements();
+        expectWord("end");
+        for (auto it = branches.rbegin(); it != branches.rend(); ++it) {
+            Statement s;
+            s.kind = Statement::Kind::If;
+            s.line = line;
+            s.value = it->first;
+            s.body.push_back(std::move(it->second));
+            s.body.push_back(std::move(chain));
+            chain = std::move(s);
+        }
+        return chain;
+    }
+
+    static ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b) {
+        Expr e;
+        e.type = Expr::Type::Binary;
+        e.name = op;
+        e.args = {std::move(a), std::move(b)};
+        return std::make_shared<const Expr>(std::move(e));
+    }
+
+    // A procedure or function of the script named without arguments.
+    ExprPtr ownCall() {
+        Expr e;
+        e.type = Expr::Type::Call;
+        e.name = peek().spelling.toUpper();
+        ++pos_;
+        return std::make_shared<const Expr>(std::move(e));
     }
 
     Statement statement() {
@@ -213,7 +286,7 @@ private:
         Statement s;
         s.line = peek().line;
         if (at(Token::Kind::End)) fail(endOfText_);
-        if (isSymbol(";") || isWord("end")) return s; // empty
+        if (isSymbol(";") || isWord("end") || isWord("until")) return s; // empty
         if (isWord("begin")) {
             s.body = block();
             return s;
@@ -226,8 +299,58 @@ private:
             if (acceptWord("else")) s.body.push_back(statement());
             return s;
         }
-        if (acceptWord("exit")) {
-            s.kind = Statement::Kind::Exit;
+        for (const auto& [word, kind] : {std::pair{"exit", Statement::Kind::Exit}, std::pair{"break", Statement::Kind::Break},
+                                         std::pair{"continue", Statement::Kind::Continue}})
+            if (acceptWord(word)) {
+                s.kind = kind;
+                return s;
+            }
+        if (acceptWord("while")) {
+            s.kind = Statement::Kind::While;
+            s.value = expression();
+            expectWord("do");
+            s.body.push_back(statement());
+            return s;
+        }
+        if (acceptWord("repeat")) {
+            s.kind = Statement::Kind::Repeat;
+            s.body = statements();
+            expectWord("until");
+            s.value = expression();
+            return s;
+        }
+        if (acceptWord("for")) {
+            s.kind = Statement::Kind::For;
+            s.ref = designator(false);
+            const Ref::Kind counter = program_.refs[size_t(s.ref)].kind;
+            if (counter != Ref::Kind::Local && counter != Ref::Kind::Global) fail(QStringLiteral("počítadlo cyklu musí být proměnná skriptu"));
+            expectSymbol(":=");
+            s.value = expression();
+            s.down = acceptWord("downto");
+            if (!s.down) expectWord("to");
+            s.name = expression();
+            expectWord("do");
+            s.body.push_back(statement());
+            return s;
+        }
+        if (acceptWord("case")) return caseStatement(s.line);
+        if ((isWord("inc") || isWord("dec")) && isSymbol("(", 1)) {
+            // Inc(x[, n]) is x := x + n
+            const QString op = isWord("inc") ? QStringLiteral("+") : QStringLiteral("-");
+            pos_ += 2;
+            s.kind = Statement::Kind::Assign;
+            s.ref = designator(false);
+            Expr read;
+            read.type = Expr::Type::Slot;
+            read.slot = s.ref;
+            const ExprPtr step = acceptSymbol(",") ? expression() : literal(Value::ofNumber(1));
+            expectSymbol(")");
+            s.value = binary(op, std::make_shared<const Expr>(std::move(read)), step);
+            return s;
+        }
+        if (at(Token::Kind::Word) && declared_.contains(peek().text) && !isSymbol(":=", 1)) {
+            s.kind = Statement::Kind::Call;
+            s.value = isSymbol("(", 1) ? call() : ownCall();
             return s;
         }
         if (at(Token::Kind::Word) && unsupportedStatements().contains(peek().text)) {
@@ -313,7 +436,7 @@ private:
         const QString first = name();
         r.written = spelling();
         int component = -2; // -1: the Sender
-        if (const qsizetype local = locals_.indexOf(first); local >= 0) {
+        if (const qsizetype local = locals_.indexOf(first == function_ && !function_.isEmpty() ? QStringLiteral("result") : first); local >= 0) {
             r.kind = Ref::Kind::Local;
             r.index = int(local);
         } else if (const qsizetype global = program_.globalNames.indexOf(first); global >= 0) {
@@ -378,6 +501,7 @@ private:
             return literal(Value::ofNumber(double(scriptColours().value(w))));
         }
         if (isSymbol("(", 1) && !w.startsWith(QLatin1String("tfrx"))) return call();
+        if (declared_.contains(w) && w != function_ && !locals_.contains(w)) return ownCall();
         if (w == QLatin1String("date") || w == QLatin1String("now") || w == QLatin1String("time")) {
             ++pos_;
             Expr e;
@@ -407,11 +531,14 @@ private:
             if (e->args.size() != 1) fail(QStringLiteral("Get potřebuje jméno proměnné"));
             return reportVariable(e->args[0]);
         }
+        if (e->type == Expr::Type::Call && declared_.contains(upper.toLower())) return e;
         if (e->type != Expr::Type::Call || !isFunction(upper)) fail(QStringLiteral("neznámá funkce %1").arg(written));
         return e;
     }
 
     ScriptProgram& program_;
+    QSet<QString> declared_;  // lower-case names of the script's procedures and functions
+    QString function_;        // lower-case name of the function being read, which stands for its Result
     int procedureIndex_ = -1;
     QStringList locals_;
     QString sender_;

@@ -34,18 +34,24 @@ struct Ref {
     int procedure = -1, line = 0;
 };
 
+// A case statement is read as the chain of ifs it stands for.
 struct Statement {
-    enum class Kind { Block, If, Assign, SetVariable, Exit };
+    enum class Kind { Block, If, Assign, SetVariable, Call, While, Repeat, For, Break, Continue, Exit };
     Kind kind = Kind::Block;
     int line = 0;
-    int ref = -1;                 // Assign: what is written
-    ExprPtr value;                // Assign, SetVariable: the value; If: the condition
-    ExprPtr name;                 // SetVariable: the variable's name
-    std::vector<Statement> body;  // Block: its statements; If: then, and else when present
+    int ref = -1;                 // Assign: what is written; For: the counter
+    ExprPtr value;                // Assign, SetVariable: the value; If, While, Repeat: the condition;
+                                  // Call: the call; For: the first value
+    ExprPtr name;                 // SetVariable: the variable's name; For: the last value
+    bool down = false;            // For: downto
+    std::vector<Statement> body;  // Block, Repeat: its statements; If: then, and else when present;
+                                  // While, For: what is repeated
 };
 
 struct Procedure {
     QString name;                 // as written
+    int params = 0;               // the first locals, given by the caller (a component's Sender is none)
+    int result = -1;              // a function's Result, among the locals
     int locals = 0;
     std::vector<Statement> body;
     QString problem;              // not empty: it does not run

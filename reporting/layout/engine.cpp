@@ -267,6 +267,8 @@ public:
         return evaluate(*expression, *this);
     }
 
+    std::optional<Value> call(const QString& upperName, const QList<Value>& args) override { return script_.call(upperName, args, *this); }
+
     Value engineValue(EngineValue which) override {
         switch (which) {
         case EngineValue::CurLine: return Value::ofNumber(line_);

@@ -67,12 +67,16 @@ struct Script::Component {
 
 class Script::Run : public EvalContext {
 public:
-    Run(Script& script, ScriptHost& host, int sender) : script_(script), host_(host), sender_(sender) {}
+    Run(Script& script, ScriptHost& host, const Procedure& procedure, int sender)
+        : script_(script), host_(host), procedure_(procedure), sender_(sender) {}
 
     Value field(const QString& dataset, const QString& name) override { return host_.field(dataset, name); }
     Value variable(const QString& name) override { return host_.variable(name); }
     Value aggregate(const Expr& node) override { return host_.aggregate(node); }
     void notice(const QString& text) override { host_.notice(text); }
+    std::optional<Value> call(const QString& upperName, const QList<Value>& args) override {
+        return script_.call(upperName, args, host_, sender_);
+    }
 
     Value slot(int index) override {
         const Ref& r = script_.program_->refs[size_t(index)];
@@ -85,26 +89,59 @@ public:
         return {};
     }
 
-    // Runs statements; false when an Exit ended the procedure.
-    bool execute(const std::vector<Statement>& body) {
+    // How a statement ends: going on, leaving its loop or the loop's turn, or the procedure.
+    enum class Flow { Next, Break, Continue, Exit };
+
+    Flow execute(const std::vector<Statement>& body) {
         for (const Statement& s : body)
-            if (!execute(s)) return false;
-        return true;
+            if (const Flow f = execute(s); f != Flow::Next) return f;
+        return Flow::Next;
     }
 
     int line = 0;
 
 private:
-    bool execute(const Statement& s) {
+    Flow execute(const Statement& s) {
         line = s.line;
         switch (s.kind) {
         case Statement::Kind::Block: return execute(s.body);
         case Statement::Kind::If: {
             const bool holds = evaluate(*s.value, *this).toBool();
             if (holds) return execute(s.body[0]);
-            return s.body.size() < 2 || execute(s.body[1]);
+            return s.body.size() < 2 ? Flow::Next : execute(s.body[1]);
         }
-        case Statement::Kind::Exit: return false;
+        case Statement::Kind::Exit: return Flow::Exit;
+        case Statement::Kind::Break: return Flow::Break;
+        case Statement::Kind::Continue: return Flow::Continue;
+        case Statement::Kind::Call: evaluate(*s.value, *this); return Flow::Next;
+        case Statement::Kind::While:
+            while (evaluate(*s.value, *this).toBool()) {
+                if (!turn(s)) break;
+                if (const Flow f = execute(s.body); f == Flow::Break) break;
+                else if (f == Flow::Exit) return f;
+            }
+            return Flow::Next;
+        case Statement::Kind::Repeat:
+            for (;;) {
+                if (!turn(s)) break;
+                if (const Flow f = execute(s.body); f == Flow::Break) break;
+                else if (f == Flow::Exit) return f;
+                if (evaluate(*s.value, *this).toBool()) break;
+            }
+            return Flow::Next;
+        case Statement::Kind::For: {
+            // The counter runs on its own: what the body writes to the variable does not steer it.
+            const qint64 first = wholeNumber(evaluate(*s.value, *this).toNumber()), last = wholeNumber(evaluate(*s.name, *this).toNumber());
+            const Ref& r = script_.program_->refs[size_t(s.ref)];
+            Value& counter = r.kind == Ref::Kind::Local ? script_.locals_[size_t(r.index)] : script_.globals_[size_t(r.index)];
+            for (qint64 i = first; s.down ? i >= last : i <= last; s.down ? --i : ++i) {
+                if (!turn(s)) break;
+                counter = Value::ofNumber(double(i));
+                if (const Flow f = execute(s.body); f == Flow::Break) break;
+                else if (f == Flow::Exit) return f;
+            }
+            return Flow::Next;
+        }
         case Statement::Kind::SetVariable: {
             const QString name = evaluate(*s.name, *this).toText().toLower();
             const Value v = evaluate(*s.value, *this);
@@ -112,7 +149,7 @@ private:
             Expr e;
             e.literal = v;
             script_.variables_.insert(name, v.kind == Value::Kind::Text ? parseExpression(v.text) : std::make_shared<const Expr>(std::move(e)));
-            return true;
+            return Flow::Next;
         }
         case Statement::Kind::Assign: {
             const Value v = evaluate(*s.value, *this);
@@ -120,10 +157,18 @@ private:
             if (r.kind == Ref::Kind::Local) script_.locals_[size_t(r.index)] = v;
             else if (r.kind == Ref::Kind::Global) script_.globals_[size_t(r.index)] = v;
             else write(component(r), r, v);
-            return true;
+            return Flow::Next;
         }
         }
-        return true;
+        return Flow::Next;
+    }
+
+    // Counts a loop's turn against the bound of a handler run; past it the loop stops and says so.
+    bool turn(const Statement& loop) {
+        if (++script_.turns_ <= MaxTurns) return true;
+        host_.notice(scriptProblem(procedure_.name, loop.line, QStringLiteral("smyčka přerušena po 1 000 000 opakováních")));
+        line = loop.line;
+        return false;
     }
 
     Component& component(const Ref& r) {
@@ -206,6 +251,7 @@ private:
 
     Script& script_;
     ScriptHost& host_;
+    const Procedure& procedure_;
     int sender_;
 };
 
@@ -297,13 +343,41 @@ void Script::run(const ScriptHandler& handler, ScriptHost& host) {
     if (handler.procedure < 0) return;
     const Procedure& p = program_->procedures[size_t(handler.procedure)];
     if (!p.problem.isEmpty()) return;
+    turns_ = 0;
     locals_.assign(size_t(p.locals), Value());
-    Run run(*this, host, handler.sender);
+    Run run(*this, host, p, handler.sender);
+    ++calls_;
     try {
         run.execute(p.body);
     } catch (const ExpressionError& e) {
         host.notice(scriptProblem(p.name, run.line, QString::fromStdString(e.what())));
     }
+    --calls_;
+}
+
+std::optional<Value> Script::call(const QString& upperName, const QList<Value>& args, ScriptHost& host, int sender) {
+    const int index = program_->procedureNames.value(upperName.toLower(), -1);
+    if (index < 0) return std::nullopt;
+    const Procedure& p = program_->procedures[size_t(index)];
+    if (!p.problem.isEmpty()) throw ExpressionError(QStringLiteral("%1 se nedá spustit: %2").arg(p.name, p.problem).toStdString());
+    if (args.size() != p.params) throw ExpressionError(QStringLiteral("Funkce %1: nesprávný počet parametrů").arg(p.name).toStdString());
+    if (calls_ >= MaxCalls) throw ExpressionError(QStringLiteral("%1: volání vnořená hlouběji než %2 úrovní").arg(p.name).arg(MaxCalls).toStdString());
+    if (calls_ == 0) turns_ = 0; // called from a memo: a run of its own
+    // The caller's locals wait while the procedure runs, however it ends.
+    struct Frame {
+        Script& script;
+        std::vector<Value> callers;
+        ~Frame() {
+            script.locals_ = std::move(callers);
+            --script.calls_;
+        }
+    } frame{*this, std::move(locals_)};
+    ++calls_;
+    locals_.assign(size_t(p.locals), Value());
+    std::copy(args.begin(), args.end(), locals_.begin());
+    Run run(*this, host, p, sender);
+    run.execute(p.body);
+    return p.result >= 0 ? locals_[size_t(p.result)] : Value();
 }
 
 ScriptState Script::state() const {

@@ -16,11 +16,13 @@ namespace dorvik::reporting {
 // The template's script: the procedures of its ScriptText (read by the template language's
 // parser) run as the event handlers its objects, bands and pages name (OnBeforePrint,
 // OnAfterPrint, OnAfterData), and its main block once before each pass. The language is the
-// part of PascalScript templates use:
-// begin/end, if/then/else, local and global var, assignments to a component's look and
-// place, expressions of the template language with Engine values and colour constants.
-// Loops cannot run away because there are none; nesting is bounded. What the script cannot
-// run is named (handler, line, what) and that handler is skipped; the report still prints.
+// part of PascalScript templates use: begin/end, if/then/else, case, while, repeat, for,
+// break/continue/exit, local and global var, procedures and functions of its own (callable
+// from handlers and memos), assignments to a component's look and place, expressions of the
+// template language with Engine values and colour constants. Nesting is bounded, and the
+// loops of one handler run turn at most 1 000 000 times: past that the loop stops and is
+// named. What the script cannot run is named (handler, line, what) and that handler is
+// skipped; the report still prints.
 
 // What the report being prepared lends its script: fields, variables and functions as an
 // expression reads them, and the engine's counters.
@@ -85,6 +87,9 @@ public:
     // the script cannot run as notices of the host.
     void start(ScriptHost& host);
     void run(const ScriptHandler& handler, ScriptHost& host);
+    // Runs a procedure or function of the script by its name, for a memo that calls it; none
+    // when the script has none of the name.
+    std::optional<Value> call(const QString& upperName, const QList<Value>& args, ScriptHost& host) { return call(upperName, args, host, -1); }
 
     // For rows the engine prints again: where the pass stood, and going back there.
     ScriptState state() const;
@@ -103,6 +108,11 @@ private:
     struct Component;
     class Run;
 
+    // Loops of one handler run turn at most MaxTurns times; calls nest at most MaxCalls deep.
+    static constexpr int MaxTurns = 1000000, MaxCalls = 32;
+
+    std::optional<Value> call(const QString& upperName, const QList<Value>& args, ScriptHost& host, int sender);
+
     // Every On... attribute of the template, to name the ones nothing runs.
     struct Event {
         const Node* node;
@@ -120,6 +130,8 @@ private:
     QHash<QString, ExprPtr> variables_;  // lower-case name → what the script set
     QStringList problems_;
     bool resolved_ = false;
+    int turns_ = 0;                      // of loops in the handler run
+    int calls_ = 0;                      // procedures running inside one another
 };
 
 } // namespace dorvik::reporting

@@ -329,8 +329,8 @@ procedure Memo2OnBeforePrint(Sender: TfrxComponent);
 var i: Integer;
 begin
   i := 0;
-  while i < 10 do i := i + 1;
-  for i := 1 to 3 do if i > 1 then i := 0 else begin i := 2; end;
+  with Memo2 do Visible := False;
+  try if i > 1 then i := 0 else begin i := 2; end; except i := 3; end;
   Memo2.Text := 'po cyklu';
 end;
 
@@ -373,8 +373,8 @@ end.)";
         "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Left=\"0\" Top=\"100\" Width=\"718.11\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">%1</TfrxMasterData>").arg(memos)),
                                      test::numbers(2));
     EXPECT_EQ(r.notices, QStringList({
-                             "Skript Memo2OnBeforePrint, řádek 10: příkaz while se neprovádí",
-                             "Skript Memo2OnBeforePrint, řádek 11: příkaz for se neprovádí",
+                             "Skript Memo2OnBeforePrint, řádek 10: příkaz with se neprovádí",
+                             "Skript Memo2OnBeforePrint, řádek 11: příkaz try se neprovádí",
                              "Memo9.OnBeforePrint: procedura Nikde ve skriptu není",
                              "Skript Memo3OnBeforePrint, řádek 17: neznámá funkce Neznama",
                              "Skript Memo4OnBeforePrint, řádek 22: vlastnost Memo4.Frame.Typ se nepodporuje",
@@ -385,12 +385,81 @@ end.)";
                          }));
     ASSERT_EQ(r.pages.size(), 1);
     const QStringList texts = pageTexts(r.pages[0]);
-    // A loop is left out, not its handler: the statements after it run.
+    // A statement is left out, not its handler: the statements after it run.
     EXPECT_EQ(texts, QStringList({"m1", "po cyklu", "m3", "m4", "m5", "m6", "deset", "m8", "m9", "m1", "po cyklu", "m3", "m4", "m5", "m6", "10", "m8", "m9"}));
     EXPECT_EQ(findText(r.pages[0], "m1")->style.color, Red) << "the handlers that can run, run";
 
     const PreviewWindow preview(r);
-    EXPECT_TRUE(preview.findChild<QLabel*>("Stav")->text().contains("Skript Memo2OnBeforePrint, řádek 10: příkaz while se neprovádí"));
+    EXPECT_TRUE(preview.findChild<QLabel*>("Stav")->text().contains("Skript Memo2OnBeforePrint, řádek 10: příkaz with se neprovádí"));
+}
+
+TEST_F(Scripts, LoopsCaseAndTheScriptsOwnFunctionsRunInHandlersAndMemos) {
+    const QString script = R"(function Faktorial(N: Integer): Integer;
+begin
+  if N <= 1 then Result := 1 else Result := N * Faktorial(N - 1);
+end;
+
+function PrvniDelitel(N: Integer): Integer;
+var d: Integer;
+begin
+  Result := N;
+  for d := 2 to N - 1 do
+    if N mod d = 0 then
+    begin
+      Result := d;
+      Exit;
+    end;
+end;
+
+function Slovy(N: Integer): String;
+begin
+  case N of
+    1: Result := 'jedna';
+    2, 3: Result := 'dvě nebo tři';
+  else
+    Result := 'víc';
+  end;
+end;
+
+function Donekonecna(N: Integer): Integer;
+begin
+  Result := Donekonecna(N + 1);
+end;
+
+procedure Memo1OnBeforePrint(Sender: TfrxComponent);
+var i, n: Integer;
+    t: String;
+begin
+  t := '';
+  n := 0;
+  while True do
+  begin
+    n := n + 1;
+    if n > <frxDBDataset1."N"> then break;
+    t := t + IntToStr(n);
+  end;
+  for i := 1 downto 3 do t := t + '!';
+  repeat n := n - 1 until n <= 0;
+  Memo1.Text := t + ' ' + Slovy(<frxDBDataset1."N">) + ' ' + IntToStr(n);
+end;
+
+procedure Memo2OnBeforePrint(Sender: TfrxComponent);
+begin
+  Memo2.Text := IntToStr(Donekonecna(1));
+end;
+
+begin
+end.)";
+    const PreparedReport r = prepare(fr6Template(script, R"(
+    <TfrxMasterData Name="MasterData1" Height="20" Left="0" Top="100" Width="718.11" DataSet="frxDBDataset1" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="Memo1" Left="0" Top="0" Width="200" Height="20" OnBeforePrint="Memo1OnBeforePrint" Text=""/>
+      <TfrxMemoView Name="Memo2" Left="200" Top="0" Width="100" Height="20" OnBeforePrint="Memo2OnBeforePrint" Text="m2"/>
+      <TfrxMemoView Name="Memo3" Left="300" Top="0" Width="200" Height="20" Text="[Faktorial(&lt;frxDBDataset1.&#34;N&#34;&gt; + 2)] [PrvniDelitel(&lt;frxDBDataset1.&#34;N&#34;&gt; * 7 + 2)]"/>
+    </TfrxMasterData>)"),
+                                     test::numbers(3));
+    EXPECT_EQ(r.notices, QStringList({"Skript Memo2OnBeforePrint, řádek 52: Donekonecna: volání vnořená hlouběji než 32 úrovní"}));
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"1 jedna 0", "m2", "6 3", "12 dvě nebo tři 0", "m2", "24 2", "123 dvě nebo tři 0", "m2", "120 23"}));
 }
 
 TEST_F(Scripts, HostileScriptsGiveAMessageNeverACrashOrAHang) {
