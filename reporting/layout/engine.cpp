@@ -256,6 +256,8 @@ public:
             if (it == variables_.constEnd()) {
                 if (key == QLatin1String("value")) return value_;
                 if (const Value* v = script_.global(key)) return *v;
+                // A function of the script named without brackets: [Celkem]
+                if (std::optional<Value> v = script_.call(name.toUpper(), {}, *this)) return *v;
                 throw ExpressionError(QStringLiteral("Neznámá proměnná %1").arg(name).toStdString());
             }
             if (it->trimmed().isEmpty()) return {}; // declared without a value: empty

@@ -448,18 +448,23 @@ begin
   Memo2.Text := IntToStr(Donekonecna(1));
 end;
 
+function Pozdrav: String;
+begin
+  Pozdrav := 'ahoj';
+end;
+
 begin
 end.)";
     const PreparedReport r = prepare(fr6Template(script, R"(
     <TfrxMasterData Name="MasterData1" Height="20" Left="0" Top="100" Width="718.11" DataSet="frxDBDataset1" DataSetName="frxDBDataset1">
       <TfrxMemoView Name="Memo1" Left="0" Top="0" Width="200" Height="20" OnBeforePrint="Memo1OnBeforePrint" Text=""/>
       <TfrxMemoView Name="Memo2" Left="200" Top="0" Width="100" Height="20" OnBeforePrint="Memo2OnBeforePrint" Text="m2"/>
-      <TfrxMemoView Name="Memo3" Left="300" Top="0" Width="200" Height="20" Text="[Faktorial(&lt;frxDBDataset1.&#34;N&#34;&gt; + 2)] [PrvniDelitel(&lt;frxDBDataset1.&#34;N&#34;&gt; * 7 + 2)]"/>
+      <TfrxMemoView Name="Memo3" Left="300" Top="0" Width="200" Height="20" Text="[Faktorial(&lt;frxDBDataset1.&#34;N&#34;&gt; + 2)] [PrvniDelitel(&lt;frxDBDataset1.&#34;N&#34;&gt; * 7 + 2)] [Pozdrav]"/>
     </TfrxMasterData>)"),
                                      test::numbers(3));
     EXPECT_EQ(r.notices, QStringList({"Skript Memo2OnBeforePrint, řádek 52: Donekonecna: volání vnořená hlouběji než 32 úrovní"}));
     ASSERT_EQ(r.pages.size(), 1);
-    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"1 jedna 0", "m2", "6 3", "12 dvě nebo tři 0", "m2", "24 2", "123 dvě nebo tři 0", "m2", "120 23"}));
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"1 jedna 0", "m2", "6 3 ahoj", "12 dvě nebo tři 0", "m2", "24 2 ahoj", "123 dvě nebo tři 0", "m2", "120 23 ahoj"}));
 }
 
 TEST_F(Scripts, HostileScriptsGiveAMessageNeverACrashOrAHang) {
