@@ -266,7 +266,7 @@ QHash<QString, ReportFunction>& functions() {
 
 void needArgs(const Expr& e, int min, int max) {
     if (e.args.size() < min || e.args.size() > max)
-        fail(QStringLiteral("Funkce %1: nesprávný počet parametrů").arg(e.name));
+        fail(QStringLiteral("Funkce %1: nesprávný počet parametrů").arg(e.written.isEmpty() ? e.name : e.written));
 }
 
 Value call(const Expr& e, EvalContext& c) {
@@ -311,7 +311,7 @@ Value call(const Expr& e, EvalContext& c) {
     for (const ExprPtr& arg : e.args) a << evaluate(*arg, c);
     if (it != functions().constEnd()) return it->run(a, c);
     if (std::optional<Value> own = c.call(f, a)) return *own;
-    fail(QStringLiteral("Neznámá funkce %1").arg(e.name));
+    fail(QStringLiteral("Neznámá funkce %1").arg(e.written.isEmpty() ? e.name : e.written));
 }
 
 Value binaryOp(const Expr& e, EvalContext& c) {

@@ -49,6 +49,7 @@ struct Expr {
     Type type = Type::Literal;
     Value literal;
     QString name;     // field, variable, function, operator or aggregate function (upper case)
+    QString written;  // of a call: the function's name as the template spells it, for messages
     QString dataset;  // of a field
     QString band;     // of an aggregate
     int flags = 0;    // of an aggregate: 1 counts invisible bands, 2 keeps a running total

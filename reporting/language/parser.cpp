@@ -334,11 +334,12 @@ ExprPtr ExpressionParser::word() {
 
 ExprPtr ExpressionParser::call() {
     name();
-    const QString upper = spelling().toUpper();
+    const QString written = spelling(), upper = written.toUpper();
     expectSymbol("(");
     Expr e;
     e.type = Expr::Type::Call;
     e.name = upper;
+    e.written = written;
     if (isAggregate(upper)) {
         // SUM(expression[, band[, flags]]), COUNT(band[, flags])
         e.type = Expr::Type::Aggregate;

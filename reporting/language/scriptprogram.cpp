@@ -277,6 +277,7 @@ private:
         Expr e;
         e.type = Expr::Type::Call;
         e.name = peek().spelling.toUpper();
+        e.written = peek().spelling;
         ++pos_;
         return std::make_shared<const Expr>(std::move(e));
     }

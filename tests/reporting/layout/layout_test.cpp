@@ -170,7 +170,7 @@ TEST_F(Layout, AnExpressionThatCannotBeEvaluatedPrintsItsObjectEmptyNamedOnceAnd
         const char* text;  // of the memo Zlo, beside the row's number
         const char* notice;
     } cases[] = {
-        {"an unknown function", "[Neznama(&lt;frxDBDataset1.&quot;N&quot;&gt;)]", "Zlo: Neznámá funkce NEZNAMA"},
+        {"an unknown function", "[Neznama(&lt;frxDBDataset1.&quot;N&quot;&gt;)]", "Zlo: Neznámá funkce Neznama"},
         {"an aggregate with a flag that is no number", "[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1, &lt;frxDBDataset1.&quot;N&quot;&gt;)]",
          "Zlo: Výraz SUM(<frxDBDataset1.\"N\">, MasterData1, <frxDBDataset1.\"N\">): příznak souhrnu musí být číslo"},
         {"an aggregate over a band left out", "[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, DetailData9)]", "Zlo: Souhrn odkazuje na neznámý pás DetailData9"},

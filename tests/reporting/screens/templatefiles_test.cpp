@@ -60,7 +60,7 @@ TEST_F(TemplateFiles, EachPrintsAsMeantAndKeepsEverythingThroughOurDesigner) {
         {"missingdataset.fr3", 2, "Sklady se netiskne: datová sada frxDBDataset2 není k dispozici"},
         {"scriptfunctions.fr3", 2, ""},
         {"endlessloop.fr3", 2, "Skript ReportTitle1OnBeforePrint, řádek 7: smyčka přerušena po 1 000 000 opakováních"},
-        {"badexpression.fr3", 2, "Zaokrouhleno: Neznámá funkce ZAOKROUHLINAKORUNY"},
+        {"badexpression.fr3", 2, "Zaokrouhleno: Neznámá funkce ZaokrouhliNaKoruny"},
     };
     const std::shared_ptr<const MemoryData> rows = goods();
     QTemporaryDir saved;
