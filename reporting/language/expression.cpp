@@ -310,7 +310,7 @@ Value call(const Expr& e, EvalContext& c) {
     QList<Value> a;
     for (const ExprPtr& arg : e.args) a << evaluate(*arg, c);
     if (it != functions().constEnd()) return it->run(a, c);
-    if (std::optional<Value> own = c.call(f, a)) return *own;
+    if (std::optional<Value> own = c.call(e, a)) return *own;
     fail(QStringLiteral("Neznámá funkce %1").arg(e.written.isEmpty() ? e.name : e.written));
 }
 

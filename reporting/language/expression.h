@@ -67,8 +67,8 @@ public:
     virtual Value aggregate(const Expr& node) = 0;
     // A slot: only contexts of parsers that make slots (a template's script) have them.
     virtual Value slot(int) { return {}; }
-    // A function the report defines itself (in its script); none when it has none of the name.
-    virtual std::optional<Value> call(const QString& /*upperName*/, const QList<Value>& /*args*/) { return std::nullopt; }
+    // A function the report defines itself (in its script), for a Call; none when it has none of the name.
+    virtual std::optional<Value> call(const Expr& /*call*/, const QList<Value>& /*args*/) { return std::nullopt; }
     // A remark for the preview's status line: what a function left out of the report and why.
     virtual void notice(const QString&) {}
 };

@@ -124,10 +124,12 @@ private:
         try {
             function_ = isFunction ? name() : (name(), QString());
             locals_.clear();
+            byReference_.clear();
             sender_.clear();
             if (acceptSymbol("(")) {
                 while (!acceptSymbol(")")) {
-                    acceptWord("var") || acceptWord("const");
+                    const bool byReference = acceptWord("var");
+                    if (!byReference) acceptWord("const");
                     QStringList names{name()};
                     while (acceptSymbol(",")) names << name();
                     expectSymbol(":");
@@ -137,6 +139,7 @@ private:
                         if (sender_.isEmpty()) sender_ = names.first();
                     } else {
                         locals_ << names;
+                        byReference_.insert(byReference_.end(), size_t(names.size()), byReference);
                     }
                     if (!isSymbol(")")) expectSymbol(";");
                 }
@@ -156,6 +159,7 @@ private:
             Procedure& done = program_.procedures[size_t(index)];
             done.body = std::move(body);
             done.params = params;
+            done.byReference = byReference_;
             done.result = isFunction ? params : -1;
             done.locals = int(locals_.size());
         } catch (const SyntaxError& e) {
@@ -540,6 +544,7 @@ private:
     ScriptProgram& program_;
     QSet<QString> declared_;  // lower-case names of the script's procedures and functions
     QString function_;        // lower-case name of the function being read, which stands for its Result
+    std::vector<bool> byReference_; // of its parameters
     int procedureIndex_ = -1;
     QStringList locals_;
     QString sender_;

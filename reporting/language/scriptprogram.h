@@ -51,6 +51,7 @@ struct Statement {
 struct Procedure {
     QString name;                 // as written
     int params = 0;               // the first locals, given by the caller (a component's Sender is none)
+    std::vector<bool> byReference; // of each parameter: a var one gives its value back to the caller's variable
     int result = -1;              // a function's Result, among the locals
     int locals = 0;
     std::vector<Statement> body;

@@ -274,7 +274,7 @@ public:
         return evaluate(*expression, *this);
     }
 
-    std::optional<Value> call(const QString& upperName, const QList<Value>& args) override { return script_.call(upperName, args, *this); }
+    std::optional<Value> call(const Expr& call, const QList<Value>& args) override { return script_.call(call.name, args, *this); }
 
     Value engineValue(EngineValue which) override {
         switch (which) {

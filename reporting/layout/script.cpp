@@ -74,8 +74,8 @@ public:
     Value variable(const QString& name) override { return host_.variable(name); }
     Value aggregate(const Expr& node) override { return host_.aggregate(node); }
     void notice(const QString& text) override { host_.notice(text); }
-    std::optional<Value> call(const QString& upperName, const QList<Value>& args) override {
-        return script_.call(upperName, args, host_, sender_);
+    std::optional<Value> call(const Expr& call, const QList<Value>& args) override {
+        return script_.call(call.name, args, host_, sender_, &call);
     }
 
     Value slot(int index) override {
@@ -355,7 +355,7 @@ void Script::run(const ScriptHandler& handler, ScriptHost& host) {
     --calls_;
 }
 
-std::optional<Value> Script::call(const QString& upperName, const QList<Value>& args, ScriptHost& host, int sender) {
+std::optional<Value> Script::call(const QString& upperName, const QList<Value>& args, ScriptHost& host, int sender, const Expr* at) {
     const int index = program_->procedureNames.value(upperName.toLower(), -1);
     if (index < 0) return std::nullopt;
     const Procedure& p = program_->procedures[size_t(index)];
@@ -377,6 +377,13 @@ std::optional<Value> Script::call(const QString& upperName, const QList<Value>& 
     std::copy(args.begin(), args.end(), locals_.begin());
     Run run(*this, host, p, sender);
     run.execute(p.body);
+    // A var parameter given a variable of the caller gives it its value back.
+    for (int i = 0; at && i < p.params && i < at->args.size(); ++i) {
+        if (!p.byReference[size_t(i)] || at->args[i]->type != Expr::Type::Slot) continue;
+        const Ref& r = program_->refs[size_t(at->args[i]->slot)];
+        if (r.kind == Ref::Kind::Local) frame.callers[size_t(r.index)] = locals_[size_t(i)];
+        else if (r.kind == Ref::Kind::Global) globals_[size_t(r.index)] = locals_[size_t(i)];
+    }
     return p.result >= 0 ? locals_[size_t(p.result)] : Value();
 }
 

@@ -111,7 +111,8 @@ private:
     // Loops of one handler run turn at most MaxTurns times; calls nest at most MaxCalls deep.
     static constexpr int MaxTurns = 1000000, MaxCalls = 32;
 
-    std::optional<Value> call(const QString& upperName, const QList<Value>& args, ScriptHost& host, int sender);
+    // `at` is the call as written, for giving var parameters back.
+    std::optional<Value> call(const QString& upperName, const QList<Value>& args, ScriptHost& host, int sender, const Expr* at = nullptr);
 
     // Every On... attribute of the template, to name the ones nothing runs.
     struct Event {

@@ -440,7 +440,8 @@ begin
   end;
   for i := 1 downto 3 do t := t + '!';
   repeat n := n - 1 until n <= 0;
-  Memo1.Text := t + ' ' + Slovy(<frxDBDataset1."N">) + ' ' + IntToStr(n);
+  i := <frxDBDataset1."N">; Zdvoj(i);
+  Memo1.Text := t + ' ' + Slovy(<frxDBDataset1."N">) + ' ' + IntToStr(n) + ' ' + IntToStr(i);
 end;
 
 procedure Memo2OnBeforePrint(Sender: TfrxComponent);
@@ -453,6 +454,11 @@ begin
   Pozdrav := 'ahoj';
 end;
 
+procedure Zdvoj(var X: Integer);
+begin
+  X := X * 2;
+end;
+
 begin
 end.)";
     const PreparedReport r = prepare(fr6Template(script, R"(
@@ -462,9 +468,9 @@ end.)";
       <TfrxMemoView Name="Memo3" Left="300" Top="0" Width="200" Height="20" Text="[Faktorial(&lt;frxDBDataset1.&#34;N&#34;&gt; + 2)] [PrvniDelitel(&lt;frxDBDataset1.&#34;N&#34;&gt; * 7 + 2)] [Pozdrav]"/>
     </TfrxMasterData>)"),
                                      test::numbers(3));
-    EXPECT_EQ(r.notices, QStringList({"Skript Memo2OnBeforePrint, řádek 52: Donekonecna: volání vnořená hlouběji než 32 úrovní"}));
+    EXPECT_EQ(r.notices, QStringList({"Skript Memo2OnBeforePrint, řádek 53: Donekonecna: volání vnořená hlouběji než 32 úrovní"}));
     ASSERT_EQ(r.pages.size(), 1);
-    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"1 jedna 0", "m2", "6 3 ahoj", "12 dvě nebo tři 0", "m2", "24 2 ahoj", "123 dvě nebo tři 0", "m2", "120 23 ahoj"}));
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"1 jedna 0 2", "m2", "6 3 ahoj", "12 dvě nebo tři 0 4", "m2", "24 2 ahoj", "123 dvě nebo tři 0 6", "m2", "120 23 ahoj"}));
 }
 
 TEST_F(Scripts, HostileScriptsGiveAMessageNeverACrashOrAHang) {
