@@ -79,240 +79,6 @@ namespace {
 
 int smallWhole(double v) { return int(std::clamp<qint64>(wholeNumber(v), -1000000, 1000000)); }
 
-ExprPtr make(Expr e) { return std::make_shared<const Expr>(std::move(e)); }
-
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#'); }
-
-// Recursive descent with Pascal's precedence: comparisons < additive (+ - or) < multiplicative
-// (* / div mod and) < unary (not -).
-class Parser {
-public:
-    explicit Parser(const QString& s) : s_(s) {}
-
-    // Deeper nesting or longer chains of operators are refused, so a hostile template cannot
-    // exhaust the stack while its expression is parsed, evaluated or freed.
-    static constexpr int MaxNesting = 200, MaxOperators = 2000;
-
-    ExprPtr parseAll() {
-        ExprPtr e = comparison();
-        skipSpace();
-        if (pos_ < s_.size()) fail(QStringLiteral("Nečekaný znak '%1' ve výrazu %2").arg(s_[pos_]).arg(s_));
-        return e;
-    }
-
-private:
-    void skipSpace() {
-        while (pos_ < s_.size() && s_[pos_].isSpace()) ++pos_;
-    }
-    bool peek(QLatin1String op) {
-        skipSpace();
-        return s_.mid(pos_, op.size()) == op;
-    }
-    bool accept(QLatin1String op) {
-        if (!peek(op)) return false;
-        pos_ += op.size();
-        return true;
-    }
-    // A keyword operator (div, mod, and, or, not), not the start of a longer identifier.
-    bool acceptWord(QLatin1String word) {
-        skipSpace();
-        if (s_.mid(pos_, word.size()).compare(word, Qt::CaseInsensitive) != 0) return false;
-        const qsizetype end = pos_ + word.size();
-        if (end < s_.size() && isIdentChar(s_[end])) return false;
-        pos_ = end;
-        return true;
-    }
-    void expect(QLatin1String op) {
-        if (!accept(op)) fail(QStringLiteral("Ve výrazu %1 chybí '%2'").arg(s_, op));
-    }
-    ExprPtr binary(const QString& op, ExprPtr a, ExprPtr b) {
-        if (++operators_ > MaxOperators) fail(QStringLiteral("Výraz má víc než %1 operací").arg(MaxOperators));
-        Expr e;
-        e.type = Expr::Type::Binary;
-        e.name = op;
-        e.args = {std::move(a), std::move(b)};
-        return make(std::move(e));
-    }
-
-    ExprPtr comparison() {
-        ExprPtr left = additive();
-        for (;;) {
-            QString op;
-            for (const char* candidate : {"<>", "<=", ">=", "=", "<", ">"})
-                if (accept(QLatin1String(candidate))) {
-                    op = QLatin1String(candidate);
-                    break;
-                }
-            if (op.isEmpty()) return left;
-            left = binary(op, left, additive());
-        }
-    }
-    ExprPtr additive() {
-        ExprPtr left = multiplicative();
-        for (;;) {
-            if (accept(QLatin1String("+"))) left = binary(QStringLiteral("+"), left, multiplicative());
-            else if (accept(QLatin1String("-"))) left = binary(QStringLiteral("-"), left, multiplicative());
-            else if (acceptWord(QLatin1String("or"))) left = binary(QStringLiteral("or"), left, multiplicative());
-            else return left;
-        }
-    }
-    ExprPtr multiplicative() {
-        ExprPtr left = unary();
-        for (;;) {
-            if (accept(QLatin1String("*"))) left = binary(QStringLiteral("*"), left, unary());
-            else if (accept(QLatin1String("/"))) left = binary(QStringLiteral("/"), left, unary());
-            else if (acceptWord(QLatin1String("div"))) left = binary(QStringLiteral("div"), left, unary());
-            else if (acceptWord(QLatin1String("mod"))) left = binary(QStringLiteral("mod"), left, unary());
-            else if (acceptWord(QLatin1String("and"))) left = binary(QStringLiteral("and"), left, unary());
-            else return left;
-        }
-    }
-    ExprPtr unary() {
-        // Every way down (parentheses, arguments, signs) passes here.
-        if (nesting_ >= MaxNesting) fail(QStringLiteral("Výraz je vnořený hlouběji než %1 úrovní").arg(MaxNesting));
-        ++nesting_;
-        const struct Leave {
-            int& nesting;
-            ~Leave() { --nesting; }
-        } leave{nesting_};
-        Expr e;
-        e.type = Expr::Type::Unary;
-        if (acceptWord(QLatin1String("not"))) e.name = QStringLiteral("not");
-        else if (accept(QLatin1String("-"))) e.name = QStringLiteral("-");
-        else if (accept(QLatin1String("+"))) return unary();
-        else return primary();
-        e.args = {unary()};
-        return make(std::move(e));
-    }
-
-    QString quoted(QChar q) {
-        QString out;
-        ++pos_;
-        for (;;) {
-            if (pos_ >= s_.size()) fail(QStringLiteral("Neukončený text ve výrazu %1").arg(s_));
-            if (s_[pos_] == q) {
-                if (pos_ + 1 < s_.size() && s_[pos_ + 1] == q) {
-                    out += q;
-                    pos_ += 2;
-                    continue;
-                }
-                ++pos_;
-                return out;
-            }
-            out += s_[pos_++];
-        }
-    }
-    QString identifier() {
-        skipSpace();
-        const qsizetype start = pos_;
-        if (pos_ >= s_.size() || !isIdentStart(s_[pos_])) fail(QStringLiteral("Ve výrazu %1 chybí jméno").arg(s_));
-        while (pos_ < s_.size() && isIdentChar(s_[pos_])) ++pos_;
-        return s_.mid(start, pos_ - start);
-    }
-
-    // name, name."FIELD" or a system name; inside <...> or bare.
-    ExprPtr reference(const QString& name) {
-        Expr e;
-        skipSpace();
-        if (pos_ < s_.size() && s_[pos_] == QLatin1Char('.')) {
-            ++pos_;
-            skipSpace();
-            if (pos_ < s_.size() && s_[pos_] == QLatin1Char('"')) e.name = quoted(QLatin1Char('"'));
-            else e.name = identifier();
-            e.type = Expr::Type::Field;
-            e.dataset = name;
-            return make(std::move(e));
-        }
-        if (name.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return literal(Value::ofBool(true));
-        if (name.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return literal(Value::ofBool(false));
-        e.type = Expr::Type::Variable;
-        e.name = name;
-        return make(std::move(e));
-    }
-    static ExprPtr literal(Value v) {
-        Expr e;
-        e.literal = std::move(v);
-        return make(std::move(e));
-    }
-
-    ExprPtr primary() {
-        skipSpace();
-        if (pos_ >= s_.size()) fail(QStringLiteral("Neúplný výraz %1").arg(s_));
-        const QChar c = s_[pos_];
-        if (c == QLatin1Char('(')) {
-            ++pos_;
-            ExprPtr e = comparison();
-            expect(QLatin1String(")"));
-            return e;
-        }
-        if (c == QLatin1Char('\'')) return literal(Value::ofText(quoted(c)));
-        if (c == QLatin1Char('[')) {
-            ++pos_;
-            Expr e;
-            e.type = Expr::Type::Array;
-            if (!accept(QLatin1String("]"))) {
-                do e.args << comparison();
-                while (accept(QLatin1String(",")));
-                expect(QLatin1String("]"));
-            }
-            return make(std::move(e));
-        }
-        if (c == QLatin1Char('<')) {
-            ++pos_;
-            const QString name = identifier();
-            ExprPtr r = reference(name);
-            expect(QLatin1String(">"));
-            return r;
-        }
-        if (c.isDigit() || (c == QLatin1Char('.') && pos_ + 1 < s_.size() && s_[pos_ + 1].isDigit())) {
-            const qsizetype start = pos_;
-            while (pos_ < s_.size() && (s_[pos_].isDigit() || s_[pos_] == QLatin1Char('.'))) ++pos_;
-            if (pos_ < s_.size() && (s_[pos_] == QLatin1Char('e') || s_[pos_] == QLatin1Char('E'))) {
-                ++pos_;
-                if (pos_ < s_.size() && (s_[pos_] == QLatin1Char('-') || s_[pos_] == QLatin1Char('+'))) ++pos_;
-                while (pos_ < s_.size() && s_[pos_].isDigit()) ++pos_;
-            }
-            return literal(Value::ofNumber(s_.mid(start, pos_ - start).toDouble()));
-        }
-        const QString name = identifier();
-        if (!accept(QLatin1String("("))) return reference(name);
-        const QString upper = name.toUpper();
-        if (upper == QLatin1String("SUM") || upper == QLatin1String("MIN") || upper == QLatin1String("MAX")
-            || upper == QLatin1String("AVG") || upper == QLatin1String("COUNT")) {
-            Expr e;
-            e.type = Expr::Type::Aggregate;
-            e.name = upper;
-            if (upper != QLatin1String("COUNT")) {
-                e.args << comparison();
-                if (accept(QLatin1String(","))) e.band = identifier();
-            } else {
-                e.band = identifier();
-            }
-            if (accept(QLatin1String(","))) e.flags = int(evaluateConstant(comparison()));
-            expect(QLatin1String(")"));
-            return make(std::move(e));
-        }
-        Expr e;
-        e.type = Expr::Type::Call;
-        e.name = upper;
-        if (!accept(QLatin1String(")"))) {
-            do e.args << comparison();
-            while (accept(QLatin1String(",")));
-            expect(QLatin1String(")"));
-        }
-        return make(std::move(e));
-    }
-    static double evaluateConstant(const ExprPtr& e) {
-        if (e->type != Expr::Type::Literal) fail(QStringLiteral("Příznak souhrnu musí být číslo"));
-        return e->literal.toNumber();
-    }
-
-    const QString& s_;
-    qsizetype pos_ = 0;
-    int nesting_ = 0, operators_ = 0;
-};
-
 int compareValues(const Value& a, const Value& b) {
     if (a.kind == Value::Kind::Text || b.kind == Value::Kind::Text) {
         if (a.kind != b.kind && !a.isNull() && !b.isNull() && (a.kind == Value::Kind::Number || b.kind == Value::Kind::Number)) {
@@ -341,6 +107,62 @@ Value integerOf(const Value& v) {
     const qint64 n = t.toLongLong(&ok);
     if (!ok) fail(QStringLiteral("'%1' není platné celé číslo").arg(t));
     return Value::ofNumber(double(n));
+}
+
+// A number read from a date; empty for a value that is no date.
+Value datePart(const Value& v, int (*part)(QDate)) {
+    const QDateTime d = v.toDateTime();
+    return d.isValid() ? Value::ofNumber(part(d.date())) : Value();
+}
+
+// Every word with a capital first letter, the rest small.
+QString nameCase(const QString& text) {
+    QString out = QLocale().toLower(text);
+    bool start = true;
+    for (QChar& c : out) {
+        if (start && c.isLetter()) c = text::upperCase(QString(c)).at(0);
+        start = !c.isLetterOrNumber();
+    }
+    return out;
+}
+
+// Delphi's FormatMaskText: "mask;keep literals;blank". The value's characters fill the mask's
+// places (0 9 # digits, L l letters, A a letters or digits, C c anything); the mask's other
+// characters stand as they are (\ before one makes it literal); > and < make what follows
+// upper or lower case. With literals kept (the default) the value carries them in place.
+QString formatMaskText(const QString& editMask, const QString& value) {
+    const QStringList fields = editMask.split(QLatin1Char(';'));
+    const QString mask = fields[0];
+    const bool keepLiterals = fields.size() < 2 || fields[1].trimmed() != QLatin1String("0");
+    const QChar blank = fields.size() >= 3 && !fields[2].isEmpty() ? fields[2][0] : QLatin1Char('_');
+    static const QString places = QStringLiteral("09#LlAaCc");
+    QString out;
+    qsizetype v = 0;
+    int letterCase = 0; // 1 upper, -1 lower
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar m = mask[i];
+        if (m == QLatin1Char('!')) continue;
+        if (m == QLatin1Char('<') && i + 1 < mask.size() && mask[i + 1] == QLatin1Char('>')) {
+            letterCase = 0;
+            ++i;
+            continue;
+        }
+        if (m == QLatin1Char('>') || m == QLatin1Char('<')) {
+            letterCase = m == QLatin1Char('>') ? 1 : -1;
+            continue;
+        }
+        if (places.contains(m)) {
+            QString c = v < value.size() ? QString(value[v++]) : QString(blank);
+            if (letterCase > 0) c = text::upperCase(c);
+            else if (letterCase < 0) c = QLocale().toLower(c);
+            out += c;
+            continue;
+        }
+        const QChar literal = m == QLatin1Char('\\') && i + 1 < mask.size() ? mask[++i] : m;
+        out += literal;
+        if (keepLiterals && v < value.size() && value[v] == literal) ++v;
+    }
+    return out;
 }
 
 // The built-in functions that need only their arguments' values.
@@ -389,6 +211,41 @@ const QHash<QString, BuiltIn>& builtIns() {
         {QStringLiteral("TRIM"), {1, 1, [](const QList<Value>& a) { return Value::ofText(a[0].toText().trimmed()); }}},
         {QStringLiteral("UPPERCASE"), {1, 1, [](const QList<Value>& a) { return Value::ofText(text::upperCase(a[0].toText())); }}},
         {QStringLiteral("LOWERCASE"), {1, 1, [](const QList<Value>& a) { return Value::ofText(QLocale().toLower(a[0].toText())); }}},
+        {QStringLiteral("TRUNC"), {1, 1, [](const QList<Value>& a) { return Value::ofNumber(double(wholeNumber(a[0].toNumber()))); }}},
+        {QStringLiteral("CHR"), {1, 1, [](const QList<Value>& a) {
+             const qint64 code = wholeNumber(a[0].toNumber());
+             if (code <= 0 || code > 0xFFFF) fail(QStringLiteral("Chr: %1 není kód znaku").arg(code));
+             return Value::ofText(QString(QChar(char16_t(code))));
+         }}},
+        {QStringLiteral("ORD"), {1, 1, [](const QList<Value>& a) {
+             const QString t = a[0].toText();
+             return Value::ofNumber(t.isEmpty() ? 0.0 : double(t[0].unicode()));
+         }}},
+        {QStringLiteral("DATETIMETOSTR"), {1, 1, [](const QList<Value>& a) {
+             const QDateTime d = a[0].toDateTime();
+             return d.isValid() ? Value::ofText(text::formatDateTime(d)) : Value();
+         }}},
+        {QStringLiteral("STRTODATE"), {1, 1, [](const QList<Value>& a) {
+             const QDateTime d = Value::ofText(a[0].toText()).toDateTime();
+             if (!d.isValid()) fail(QStringLiteral("'%1' není platné datum").arg(a[0].toText()));
+             return Value::ofDate(d);
+         }}},
+        {QStringLiteral("NAMECASE"), {1, 1, [](const QList<Value>& a) { return Value::ofText(nameCase(a[0].toText())); }}},
+        {QStringLiteral("FORMATMASKTEXT"), {2, 2, [](const QList<Value>& a) { return Value::ofText(formatMaskText(a[0].toText(), a[1].toText())); }}},
+        {QStringLiteral("TIMETOSTR"), {1, 1, [](const QList<Value>& a) {
+             const QDateTime d = a[0].toDateTime();
+             return d.isValid() ? Value::ofText(d.time().toString(QStringLiteral("hh:mm:ss"))) : Value();
+         }}},
+        // Past the end of a shorter month it stays on the month's last day, as Delphi's does.
+        {QStringLiteral("INCMONTH"), {1, 2, [](const QList<Value>& a) {
+             const QDateTime d = a[0].toDateTime();
+             return d.isValid() ? Value::ofDate(d.addMonths(a.size() > 1 ? smallWhole(a[1].toNumber()) : 1)) : Value();
+         }}},
+        {QStringLiteral("YEAROF"), {1, 1, [](const QList<Value>& a) { return datePart(a[0], [](QDate d) { return d.year(); }); }}},
+        {QStringLiteral("MONTHOF"), {1, 1, [](const QList<Value>& a) { return datePart(a[0], [](QDate d) { return d.month(); }); }}},
+        {QStringLiteral("DAYOF"), {1, 1, [](const QList<Value>& a) { return datePart(a[0], [](QDate d) { return d.day(); }); }}},
+        // Delphi counts the week from Sunday: Sunday 1 … Saturday 7.
+        {QStringLiteral("DAYOFWEEK"), {1, 1, [](const QList<Value>& a) { return datePart(a[0], [](QDate d) { return d.dayOfWeek() % 7 + 1; }); }}},
     };
     return table;
 }
@@ -409,7 +266,7 @@ QHash<QString, ReportFunction>& functions() {
 
 void needArgs(const Expr& e, int min, int max) {
     if (e.args.size() < min || e.args.size() > max)
-        fail(QStringLiteral("Funkce %1: nesprávný počet parametrů").arg(e.name));
+        fail(QStringLiteral("Funkce %1: nesprávný počet parametrů").arg(e.written.isEmpty() ? e.name : e.written));
 }
 
 Value call(const Expr& e, EvalContext& c) {
@@ -427,16 +284,34 @@ Value call(const Expr& e, EvalContext& c) {
             list << evaluate(*e.args[1], c);
         return Value::ofText(delphiFormat(evaluate(*e.args[0], c).toText(), list));
     }
+    if (f == QLatin1String("STRINGREPLACE")) { // its flags a set: [rfReplaceAll, rfIgnoreCase]
+        needArgs(e, 3, 4);
+        qint64 flags = 0;
+        if (e.args.size() == 4) {
+            if (e.args[3]->type == Expr::Type::Array)
+                for (const ExprPtr& item : e.args[3]->args) flags |= wholeNumber(evaluate(*item, c).toNumber());
+            else
+                flags = wholeNumber(evaluate(*e.args[3], c).toNumber());
+        }
+        QString text = evaluate(*e.args[0], c).toText();
+        const QString from = evaluate(*e.args[1], c).toText(), to = evaluate(*e.args[2], c).toText();
+        if (from.isEmpty()) return Value::ofText(text);
+        const Qt::CaseSensitivity sensitivity = flags & 2 ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (flags & 1) return Value::ofText(text.replace(from, to, sensitivity));
+        const qsizetype at = text.indexOf(from, 0, sensitivity);
+        return Value::ofText(at < 0 ? text : text.replace(at, from.size(), to));
+    }
     if (f == QLatin1String("DATE") || f == QLatin1String("NOW") || f == QLatin1String("TIME")) {
         needArgs(e, 0, 0);
         return c.variable(e.name);
     }
     const auto it = functions().constFind(f);
-    if (it == functions().constEnd()) fail(QStringLiteral("Neznámá funkce %1").arg(e.name));
-    needArgs(e, it->minArgs, it->maxArgs);
+    if (it != functions().constEnd()) needArgs(e, it->minArgs, it->maxArgs);
     QList<Value> a;
     for (const ExprPtr& arg : e.args) a << evaluate(*arg, c);
-    return it->run(a, c);
+    if (it != functions().constEnd()) return it->run(a, c);
+    if (std::optional<Value> own = c.call(e, a)) return *own;
+    fail(QStringLiteral("Neznámá funkce %1").arg(e.written.isEmpty() ? e.name : e.written));
 }
 
 Value binaryOp(const Expr& e, EvalContext& c) {
@@ -494,8 +369,6 @@ QString fixed(double value, int decimals, bool grouped) {
 
 } // namespace
 
-ExprPtr parseExpression(const QString& text) { return Parser(text).parseAll(); }
-
 Value evaluate(const Expr& e, EvalContext& c) {
     switch (e.type) {
     case Expr::Type::Literal: return e.literal;
@@ -519,8 +392,8 @@ Value evaluate(const Expr& e, EvalContext& c) {
 void registerFunction(const QString& name, ReportFunction function) { functions().insert(name.toUpper(), std::move(function)); }
 
 bool isFunction(const QString& name) {
-    static const QStringList special = {QStringLiteral("IIF"), QStringLiteral("FORMAT"), QStringLiteral("DATE"), QStringLiteral("NOW"),
-                                        QStringLiteral("TIME")};
+    static const QStringList special = {QStringLiteral("IIF"), QStringLiteral("FORMAT"), QStringLiteral("STRINGREPLACE"), QStringLiteral("DATE"),
+                                        QStringLiteral("NOW"), QStringLiteral("TIME")};
     return special.contains(name) || functions().contains(name);
 }
 
@@ -617,7 +490,7 @@ QString delphiFormat(const QString& format, const QList<Value>& args) {
         const Value& v = args[next++];
         QString piece;
         switch (type.unicode()) {
-        case 'd': {
+        case 'd': case 'u': {
             piece = QString::number(wholeNumber(v.toNumber()));
             if (precision > piece.size()) piece = piece.rightJustified(precision, QLatin1Char('0'));
             break;
@@ -640,9 +513,19 @@ QString delphiFormat(const QString& format, const QList<Value>& args) {
 
 QString formatValue(const Value& value, QChar kind, const QString& format) {
     if (value.isNull()) return {};
-    if (kind == QLatin1Char('n') && (value.kind == Value::Kind::Number || value.kind == Value::Kind::Bool)) {
-        if (format.contains(QLatin1Char('%'))) return delphiFormat(format, {value});
-        return text::formatNumber(value.number, format);
+    if (kind == QLatin1Char('n') && value.kind != Value::Kind::Date) {
+        // A text shows as it is unless it reads as a number.
+        Value number = value;
+        if (value.kind == Value::Kind::Text) {
+            bool ok = false;
+            number = Value::ofNumber(QString(value.text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok));
+            if (!ok) return value.text;
+        }
+        // As the designers choose: a pattern with # or starting with 0 ("#0.0 %", "0.00") is
+        // FormatFloat's, one with % ("%2.2n") Format's.
+        if (format.contains(QLatin1Char('#')) || format.startsWith(QLatin1Char('0')) || !format.contains(QLatin1Char('%')))
+            return formatFloat(format, number.number);
+        return delphiFormat(format, {number});
     }
     if (kind == QLatin1Char('d') && value.kind == Value::Kind::Date) return delphiFormatDateTime(format, value.date);
     if (kind == QLatin1Char('b') && value.kind != Value::Kind::Text) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace dorvik::reporting {
@@ -48,6 +49,7 @@ struct Expr {
     Type type = Type::Literal;
     Value literal;
     QString name;     // field, variable, function, operator or aggregate function (upper case)
+    QString written;  // of a call: the function's name as the template spells it, for messages
     QString dataset;  // of a field
     QString band;     // of an aggregate
     int flags = 0;    // of an aggregate: 1 counts invisible bands, 2 keeps a running total
@@ -65,6 +67,8 @@ public:
     virtual Value aggregate(const Expr& node) = 0;
     // A slot: only contexts of parsers that make slots (a template's script) have them.
     virtual Value slot(int) { return {}; }
+    // A function the report defines itself (in its script), for a Call; none when it has none of the name.
+    virtual std::optional<Value> call(const Expr& /*call*/, const QList<Value>& /*args*/) { return std::nullopt; }
     // A remark for the preview's status line: what a function left out of the report and why.
     virtual void notice(const QString&) {}
 };

@@ -11,6 +11,7 @@
 #include "reporting/layout/textface.h"
 
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
@@ -54,6 +55,7 @@ struct ObjectSpec {
     QRectF rect;
     bool visible = true;
     bool missingDataset = false; // bound to a dataset the program does not supply: prints nothing
+    QString problem;             // an expression of it that cannot be read: it prints as broken
     Frame frame;
     Fill fill;
     QList<Highlight> highlights;
@@ -142,8 +144,10 @@ struct Aggregate {
     ExprPtr expr;
     const BandSpec* dataBand = nullptr;
     const BandSpec* owner = nullptr;
+    QString object;  // that shows it
     double sum = 0, min = 0, max = 0;
     int count = 0;
+    QString problem; // why a row could not be counted: the total is not shown
 };
 
 constexpr double MillimetrePixels = 96.0 / 25.4;
@@ -177,8 +181,9 @@ QList<double> pageColumns(const Node& page, int count, double width) {
 
 class Engine : public ScriptHost {
 public:
-    Engine(const Template& t, const DataSource& data, const QString& datasetName)
+    Engine(const Template& t, const DataSource& data, const QString& datasetName, BrokenExpressions broken = BrokenExpressions::Empty)
         : data_(data), datasetName_(datasetName), script_(t.root) {
+        broken_ = broken;
         for (const Node& n : t.root.children)
             if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
         attachScript();
@@ -253,6 +258,8 @@ public:
             if (it == variables_.constEnd()) {
                 if (key == QLatin1String("value")) return value_;
                 if (const Value* v = script_.global(key)) return *v;
+                // A function of the script named without brackets: [Celkem]
+                if (std::optional<Value> v = script_.call(name.toUpper(), {}, *this)) return *v;
                 throw ExpressionError(QStringLiteral("Neznámá proměnná %1").arg(name).toStdString());
             }
             if (it->trimmed().isEmpty()) return {}; // declared without a value: empty
@@ -269,6 +276,8 @@ public:
         return evaluate(*expression, *this);
     }
 
+    std::optional<Value> call(const Expr& call, const QList<Value>& args) override { return script_.call(call.name, args, *this); }
+
     Value engineValue(EngineValue which) override {
         switch (which) {
         case EngineValue::CurLine: return Value::ofNumber(line_);
@@ -283,6 +292,7 @@ public:
         const auto it = aggregates_.find(&node);
         if (it == aggregates_.end()) return Value::ofNumber(0);
         const Aggregate& a = it->second;
+        if (!a.problem.isEmpty()) throw ExpressionError(a.problem.toStdString());
         if (node.name == QLatin1String("COUNT")) return Value::ofNumber(a.count);
         if (node.name == QLatin1String("AVG")) return Value::ofNumber(a.count ? a.sum / a.count : 0);
         if (node.name == QLatin1String("MIN")) return Value::ofNumber(a.min);
@@ -376,7 +386,7 @@ private:
                 for (const Group& g : s.groups) inSection = inSection || g.header == b || g.footer == b;
                 if (inSection) sectionData = s.data;
             }
-            for (const ObjectSpec& o : b->objects) {
+            for (ObjectSpec& o : b->objects) {
                 QList<ExprPtr> found;
                 for (const TextPart& p : o.parts)
                     if (p.expression) collectAggregates(p.expression, found);
@@ -389,9 +399,12 @@ private:
                         a.dataBand = nullptr;
                         for (const BandSpec* d : ordered)
                             if (d->name.compare(e->band, Qt::CaseInsensitive) == 0) a.dataBand = d;
-                        if (!a.dataBand)
-                            throw ExpressionError(QStringLiteral("Souhrn odkazuje na neznámý pás %1").arg(e->band).toStdString());
+                        if (!a.dataBand && o.problem.isEmpty()) {
+                            o.problem = QStringLiteral("Souhrn odkazuje na neznámý pás %1").arg(e->band);
+                            broken(o.name, o.problem);
+                        }
                     }
+                    a.object = o.name;
                     aggregates_.emplace(e.get(), a);
                 }
             }
@@ -449,7 +462,11 @@ private:
         if (type == BandType::GroupHeader) {
             QString condition = n.text(QStringLiteral("Condition")).trimmed();
             if (condition.startsWith(QLatin1Char('[')) && condition.endsWith(QLatin1Char(']'))) condition = condition.mid(1, condition.size() - 2);
-            if (!condition.isEmpty()) b.condition = parseExpression(condition);
+            try {
+                if (!condition.isEmpty()) b.condition = parseExpression(condition);
+            } catch (const ExpressionError& e) {
+                broken(b.name, QString::fromUtf8(e.what()));
+            }
         }
         for (const Node& o : n.children) compileObject(o, n, b);
         return b;
@@ -472,6 +489,18 @@ private:
         o.frame = frameOf(n);
         o.fill = fillOf(n);
         o.style = styleOf(n, band);
+        try {
+            compileParts(n, band, o);
+        } catch (const ExpressionError& e) {
+            o.problem = QString::fromUtf8(e.what());
+            broken(o.name, o.problem);
+        }
+        b.objects.append(std::move(o));
+    }
+
+    // What of an object is read from expressions, and what depends on its kind.
+    void compileParts(const Node& n, const Node& band, ObjectSpec& o) {
+        const QString& tag = n.tag;
         o.highlights = readHighlights(n, Look{o.style, o.fill, o.frame, true});
         switch (o.kind) {
         case ObjectSpec::Kind::Memo: {
@@ -542,7 +571,6 @@ private:
             break;
         }
         }
-        b.objects.append(std::move(o));
     }
 
     void compilePicture(const Node& n, ObjectSpec& o) {
@@ -584,13 +612,20 @@ private:
         QList<Placed> placed;
         for (const ObjectSpec& o : b.objects) {
             if (!o.visible) continue;
-            const std::optional<ObjectSpec> lit = highlighted(o);
-            if (lit && !lit->visible) continue;
             const bool grows = o.kind == ObjectSpec::Kind::Memo && b.stretched && o.stretch == ObjectSpec::Stretch::Actual;
-            // Counting pages needs only the sizes: a memo that cannot grow keeps its own.
             Placed p{&o, {}, 0};
-            if (sizing_ && o.kind == ObjectSpec::Kind::Memo && !grows) p.item.rect = o.rect;
-            else p.item = makeItem(lit ? *lit : o);
+            try {
+                if (!o.problem.isEmpty()) throw ExpressionError(o.problem.toStdString());
+                const std::optional<ObjectSpec> lit = highlighted(o);
+                if (lit && !lit->visible) continue;
+                // Counting pages needs only the sizes: a memo that cannot grow keeps its own.
+                if (sizing_ && o.kind == ObjectSpec::Kind::Memo && !grows) p.item.rect = o.rect;
+                else p.item = makeItem(lit ? *lit : o);
+            } catch (const ExpressionError& e) {
+                printing_ = nullptr;
+                if (!sizing_) broken(o.name, QString::fromUtf8(e.what()));
+                p.item = makeItem(asBroken(o));
+            }
             if (grows) {
                 const double needed = p.item.lineCount() * p.item.look().lineHeight + 2 * o.gapY;
                 p.grow = std::max(0.0, needed - o.rect.height());
@@ -787,6 +822,30 @@ private:
         if (!notices_.contains(text)) notices_.append(text);
     }
 
+    // An object with an expression that cannot be read or evaluated is named once; the rest prints.
+    void broken(const QString& object, const QString& problem) {
+        if (brokenObjects_.contains(object)) return;
+        brokenObjects_.insert(object);
+        notice(QStringLiteral("%1: %2").arg(object, problem));
+    }
+
+    // The object without what it cannot evaluate: empty, or in the designer's preview its text as written.
+    ObjectSpec asBroken(const ObjectSpec& o) const {
+        ObjectSpec shown = o;
+        shown.highlights.clear();
+        shown.barcodeExpression.reset();
+        shown.parts.clear();
+        shown.barcodeText.clear();
+        shown.dataField.clear();
+        shown.image = QImage();
+        if (broken_ == BrokenExpressions::AsWritten) {
+            const QString written = o.node->text(QStringLiteral("Text"));
+            if (!written.isEmpty()) shown.parts.append({written, nullptr, QChar(), QString()});
+            shown.barcodeText = o.node->text(QStringLiteral("Expression"), written);
+        }
+        return shown;
+    }
+
     void missingDataset(const QString& what, const QString& dataset) {
         notice(QStringLiteral("%1 se netiskne: datová sada %2 není k dispozici").arg(what, dataset));
     }
@@ -863,7 +922,13 @@ private:
     }
 
     void printBand(const BandSpec* b) {
-        if (!b || !beforePrint(*b)) return;
+        if (!b) return;
+        if (!beforePrint(*b)) {
+            // An aggregate with flag 1 counts the rows its band hid, too.
+            for (auto& [node, a] : aggregates_)
+                if (a.dataBand == b && node->flags & 1) count(a);
+            return;
+        }
         QList<PreparedItem> items;
         double h = layoutBand(*b, items);
         // A record beside the previous one stays on its row.
@@ -900,15 +965,23 @@ private:
 
     void afterPrint(const BandSpec* b) {
         for (auto& [node, a] : aggregates_) {
-            if (a.dataBand == b) {
-                const double v = a.expr->args.isEmpty() ? 0 : evaluate(*a.expr->args[0], *this).toNumber();
-                a.min = a.count ? std::min(a.min, v) : v;
-                a.max = a.count ? std::max(a.max, v) : v;
-                a.sum += v;
-                ++a.count;
-            }
-            if (a.owner == b && !(node->flags & 2)) a = Aggregate{a.expr, a.dataBand, a.owner};
+            if (a.dataBand == b) count(a);
+            if (a.owner == b && !(node->flags & 2)) a = Aggregate{a.expr, a.dataBand, a.owner, a.object};
         }
+    }
+
+    void count(Aggregate& a) {
+        double v = 0;
+        try {
+            if (!a.expr->args.isEmpty()) v = evaluate(*a.expr->args[0], *this).toNumber();
+        } catch (const ExpressionError& e) {
+            a.problem = QString::fromUtf8(e.what());
+            return;
+        }
+        a.min = a.count ? std::min(a.min, v) : v;
+        a.max = a.count ? std::max(a.max, v) : v;
+        a.sum += v;
+        ++a.count;
     }
 
     void startPage() {
@@ -955,7 +1028,13 @@ private:
     }
 
     QString groupValue(const Group& g) {
-        return g.header->condition ? evaluate(*g.header->condition, *this).toText() : QString();
+        if (!g.header->condition) return {};
+        try {
+            return evaluate(*g.header->condition, *this).toText();
+        } catch (const ExpressionError& e) { // the rows then make one group
+            broken(g.header->name, QString::fromUtf8(e.what()));
+            return {};
+        }
     }
 
     // Where a group that keeps together began: enough of the pass's state to print it again
@@ -1072,7 +1151,7 @@ private:
         out_ = PreparedReport();
         pageNumber_ = 0;
         script_.start(*this);
-        for (auto& [node, a] : aggregates_) a = Aggregate{a.expr, a.dataBand, a.owner};
+        for (auto& [node, a] : aggregates_) a = Aggregate{a.expr, a.dataBand, a.owner, a.object};
         for (PageSpec& p : pages_) {
             if (!p.visible || (!p.printIfEmpty && !hasRows(p))) continue;
             page_spec_ = &p;
@@ -1099,6 +1178,8 @@ private:
     bool sizing_ = false; // a pass that only counts the pages
     int variableDepth_ = 0;
     QStringList notices_;
+    QSet<QString> brokenObjects_; // named already
+    BrokenExpressions broken_ = BrokenExpressions::Empty;
     std::pair<QByteArray, QImage> lastFieldPicture_;
     const ObjectSpec* printing_ = nullptr; // the object whose values are being read
     bool readMissingDataset_ = false;
@@ -1126,8 +1207,8 @@ private:
 
 } // namespace
 
-PreparedReport prepareReport(const Template& report, const DataSource& data, const QString& datasetName) {
-    return Engine(report, data, datasetName).run();
+PreparedReport prepareReport(const Template& report, const DataSource& data, const QString& datasetName, BrokenExpressions broken) {
+    return Engine(report, data, datasetName, broken).run();
 }
 
 std::optional<PreparedItem> designItem(const Node& object, const Node& band) {

@@ -11,11 +11,16 @@ namespace dorvik::reporting {
 // The one dataset name every template of the program addresses.
 inline const QString DatasetName = QStringLiteral("frxDBDataset1");
 
+// How an object prints whose expression cannot be read or evaluated (an unknown function,
+// variable or field, a display format or band the engine does not know): empty, or, in the
+// designer's preview, with its text as written. Either way it is named once in the notices.
+enum class BrokenExpressions { Empty, AsWritten };
+
 // Lays a template out over rows into pages. Bands break pages only at their
 // boundaries; TotalPages# costs a second pass only when the template mentions it.
-// Raises ExpressionError or TemplateError for a template the data does not fit.
+// Raises TemplateError for a template that cannot be prepared at all.
 PreparedReport prepareReport(const Template& report, const DataSource& data,
-                             const QString& datasetName = DatasetName);
+                             const QString& datasetName = DatasetName, BrokenExpressions broken = BrokenExpressions::Empty);
 
 // An object of a band as the designer draws it: the text as written, nothing evaluated.
 // Empty for elements the engine does not draw.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/language/expression.h"
+#include "reporting/language/scriptprogram.h"
 #include "reporting/layout/preparedreport.h"
 #include "reporting/format/template.h"
 
@@ -13,16 +13,16 @@
 
 namespace dorvik::reporting {
 
-// The template's script: the procedures of its ScriptText run as the event handlers its
-// objects, bands and pages name (OnBeforePrint, OnAfterPrint, OnAfterData), and its main
-// block once before each pass. The language is the part of PascalScript templates use:
-// begin/end, if/then/else, local and global var, assignments to a component's look and
-// place, expressions of the template language with Engine values and colour constants.
-// Loops cannot run away because there are none; nesting is bounded. What the script cannot
-// run is named (handler, line, what) and that handler is skipped; the report still prints.
-
-// What Engine.* reads.
-enum class EngineValue { CurLine, PageNo, TotalPages, FinalPass };
+// The template's script: the procedures of its ScriptText (read by the template language's
+// parser) run as the event handlers its objects, bands and pages name (OnBeforePrint,
+// OnAfterPrint, OnAfterData), and its main block once before each pass. The language is the
+// part of PascalScript templates use: begin/end, if/then/else, case, while, repeat, for,
+// break/continue/exit, local and global var, procedures and functions of its own (callable
+// from handlers and memos), assignments to a component's look and place, expressions of the
+// template language with Engine values and colour constants. Nesting is bounded, and the
+// loops of one handler run turn at most 1 000 000 times: past that the loop stops and is
+// named. What the script cannot run is named (handler, line, what) and that handler is
+// skipped; the report still prints.
 
 // What the report being prepared lends its script: fields, variables and functions as an
 // expression reads them, and the engine's counters.
@@ -70,8 +70,6 @@ struct ScriptHandlers {
     ScriptHandler beforePrint, afterData, afterPrint;
 };
 
-struct ScriptProgram;
-
 class Script {
 public:
     // Reads the report's ScriptText (a syntax error is one of the problems start names).
@@ -89,6 +87,9 @@ public:
     // the script cannot run as notices of the host.
     void start(ScriptHost& host);
     void run(const ScriptHandler& handler, ScriptHost& host);
+    // Runs a procedure or function of the script by its name, for a memo that calls it; none
+    // when the script has none of the name.
+    std::optional<Value> call(const QString& upperName, const QList<Value>& args, ScriptHost& host) { return call(upperName, args, host, -1); }
 
     // For rows the engine prints again: where the pass stood, and going back there.
     ScriptState state() const;
@@ -107,7 +108,22 @@ private:
     struct Component;
     class Run;
 
+    // Loops of one handler run turn at most MaxTurns times; calls nest at most MaxCalls deep.
+    static constexpr int MaxTurns = 1000000, MaxCalls = 32;
+
+    // `at` is the call as written, for giving var parameters back.
+    std::optional<Value> call(const QString& upperName, const QList<Value>& args, ScriptHost& host, int sender, const Expr* at = nullptr);
+
+    // Every On... attribute of the template, to name the ones nothing runs.
+    struct Event {
+        const Node* node;
+        QString component, name;
+        bool runs = false;
+    };
+
     std::unique_ptr<ScriptProgram> program_;
+    std::vector<Event> events_;
+    ScriptHandler startReport_;
     std::vector<Component> components_;
     QHash<QString, int> componentNames_; // lower-case name → index
     std::vector<Value> globals_;
@@ -115,6 +131,8 @@ private:
     QHash<QString, ExprPtr> variables_;  // lower-case name → what the script set
     QStringList problems_;
     bool resolved_ = false;
+    int turns_ = 0;                      // of loops in the handler run
+    int calls_ = 0;                      // procedures running inside one another
 };
 
 } // namespace dorvik::reporting

@@ -813,7 +813,7 @@ void DesignerWindow::UlozitClick() {
 }
 
 void DesignerWindow::NahledClick() {
-    PreviewWindow preview(prepareReport(model_.report(), *data_), this);
+    PreviewWindow preview(prepareReport(model_.report(), *data_, DatasetName, BrokenExpressions::AsWritten), this);
     preview.setSource({model_.report(), data_, reportTitle(model_.report()), model_.path()});
     preview.exec();
 }

@@ -29,11 +29,18 @@ QString expand(const QString& text) {
     return out;
 }
 
+// Memo texts and what they print.
+struct Case {
+    const char* text;
+    const char* expected;
+};
+
+void expectPrinted(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_EQ(expand(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+}
+
 TEST(Expression, MemoTexts) {
-    const struct {
-        const char* text;
-        const char* expected;
-    } cases[] = {
+    expectPrinted({
         {"[1 + 2 * 3] [(1 + 2) * 3] [7 div 2] [7 mod 2] [-2 + 1]", "7 9 3 1 -1"},
         {"['Pekař''s' + ' ' + 'krám']", "Pekař's krám"},
         {"['a]b' + '[c]']", "a]b[c]"},
@@ -55,13 +62,35 @@ TEST(Expression, MemoTexts) {
          "12:00 18:00:00 45356 05.03.2024 |"},
         {"[IIF(0 = 0, 'nula', 1 / 0)] [Pos('', 'abc')] [Copy('abc', 0, 2)] [Length(<frxDBDataset1.\"NULL\">)]", "nula 0 ab 0"},
         {"bez výrazu [ neuzavřená", "bez výrazu [ neuzavřená"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(expand(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected)) << c.text;
+        // Memos read what scripts read: hex numbers, character codes, comments.
+        {"[$10 + .5] ['a'#32'b'#$21] [1 { jedna } + 1] [<Page#>=3] [Page# * 2]", "16,5 a b! 2 True 6"},
+    });
+}
+
+TEST(Expression, FunctionsOfBusinessDocumentsAndDisplayFormats) {
+    expectPrinted({
+        {"[NameCase('jan NOVÁK-dvořák')]|[NameCase('')]|", "Jan Novák-Dvořák||"},
+        {"[Trunc(-2.7)] [Chr(65) + Chr(268)] [Ord('Č')] [DateTimeToStr(EncodeDate(2024, 3, 5) + 0.5)] [StrToDate('5.3.2024') + 1]",
+         "-2 AČ 268 05.03.2024 12:00:00 06.03.2024"},
+        {"[StringReplace('a-b-c', '-', '/', [rfReplaceAll])] [StringReplace('a-b-c', '-', '/', [])] [StringReplace('Aa', 'a', 'x', [rfReplaceAll, rfIgnoreCase])] [StringReplace('ab', '', 'x')]",
+         "a/b/c a/b-c xx ab"},
+        {"[FormatMaskText('000 00;0;_', '11000')] [FormatMaskText('>LL-000;1;_', 'ab-12')] [FormatMaskText('!000 000 000;0;_', '6021')] [FormatMaskText('\\(00\\);0', '42')]",
+         "110 00 AB-12_ 602 1__ ___ (42)"},
+        {"[TimeToStr(EncodeDate(2024, 1, 1) + 0.5)] [IncMonth(EncodeDate(2024, 1, 31))] [IncMonth(EncodeDate(2024, 3, 15), -2)] [TimeToStr(<frxDBDataset1.\"NULL\">)]|",
+         "12:00:00 29.02.2024 15.01.2024 |"},
+        // 5 March 2024 is a Tuesday; Delphi's week starts on Sunday.
+        {"[YearOf(<frxDBDataset1.\"DATUM\">)] [MonthOf(<frxDBDataset1.\"DATUM\">)] [DayOf(<frxDBDataset1.\"DATUM\">)] [DayOfWeek(<frxDBDataset1.\"DATUM\">)] [DayOfWeek(EncodeDate(2024, 3, 10))] [YearOf(<frxDBDataset1.\"NULL\">)]|",
+         "2024 3 5 3 1 |"},
+        // A pattern with # or a leading 0 is FormatFloat's, one with % Format's; a number in a text is formatted too.
+        {"[<frxDBDataset1.\"CENA\"> #n#0.0 %] [<frxDBDataset1.\"CENA\"> #n%2.2f] [0.256 * 100 #n0.0%] ['12,5' #n%2.2f] ['abc' #n%2.2f] [Format('%u ks', [3])]",
+         "1234,5 % 1234,50 25,6% 12,50 abc 3 ks"},
+    });
 }
 
 TEST(Expression, ErrorsNameTheirCause) {
     for (const char* bad : {"[1 +]", "[Nezname(1)]", "[Copy('a')]", "[StrToFloat('x1')]", "[1 / 0]", "[StrToInt('1,5')]",
                             "[EncodeDate(2024, 2, 30)]", "[Abs()]", "[IIF(1 = 0, 'a', 1 / 0)]",
+                            "[StringReplace('a', 'b')]", "[FormatMaskText('0')]", "[1 #n%2.2z]", "[Chr(0)]", "[StrToDate('x')]",
                             // numbers beyond any whole number a template means
                             "[1e300 div 2]", "[5 mod 1e19]", "[IntToStr(1e20)]", "[Format('%d', [1e30])]", "[EncodeDate(1e300, 1, 1)]"})
         EXPECT_THROW(expand(QString::fromUtf8(bad)), ExpressionError) << bad;

@@ -37,6 +37,23 @@ TEST_F(Layout, GroupFooterSeesItsGroupsLastRowAndSum) {
                                                   "skupina C", "r7", "r8", "8|15|2", "celkem 23"}));
 }
 
+TEST_F(Layout, AggregatesCountTheBandTheyNameAndHiddenRowsOrARunningTotalWhenFlagged) {
+    // Odd rows hide; group A is rows 1 to 3, group B rows 4 and 5.
+    QByteArray xml = templateXml(
+        "<TfrxGroupHeader Name=\"GH\" Top=\"50\" Height=\"0\" Condition=\"frxDBDataset1.&quot;G&quot;\"/>"
+        "<TfrxMasterData Name=\"MasterData1\" Top=\"100\" Height=\"20\" OnBeforePrint=\"Skryj\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Name=\"M\" Width=\"200\" Height=\"20\" Text=\"r[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+        "<TfrxGroupFooter Name=\"GF\" Top=\"150\" Height=\"20\">"
+        "<TfrxMemoView Width=\"400\" Height=\"20\" Text=\"[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1)] [SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1, 1)] "
+        "[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1, 2)] [COUNT(MasterData1, 3)] [MAX(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1, 1)]\"/></TfrxGroupFooter>");
+    xml.replace("<TfrxReport>", "<TfrxReport ScriptText.Text=\"procedure Skryj(Sender: TfrxComponent);&#13;&#10;begin&#13;&#10;  MasterData1.Visible := "
+                                "&lt;frxDBDataset1.&quot;N&quot;&gt; mod 2 = 0;&#13;&#10;end;&#13;&#10;begin&#13;&#10;end.\">");
+    const PreparedReport r = prepareReport(parseTemplate(xml), rows({"G", "N"}, {{"A", 1}, {"A", 2}, {"A", 3}, {"B", 4}, {"B", 5}}));
+    EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"r2", "2 6 2 3 3", "r4", "4 9 6 5 5"}));
+}
+
 TEST_F(Layout, PagesBreakBetweenBandsWithPageTotalsAndTotalPages) {
     // Room for 1046 px between the margins, 40 of them the page footer: ten 100 px rows a page.
     const PreparedReport r = prepare(
@@ -147,8 +164,33 @@ TEST_F(Layout, HideZerosDisplayFormatsAndNullFields) {
     EXPECT_EQ(pageTexts(r.pages.at(0)), QStringList({"", "0,00", "12 345,68", "<>", "5.3.2024"}));
 }
 
-TEST_F(Layout, MissingFieldIsTheEnginesError) {
-    EXPECT_THROW(prepare(DataBand.arg(20).replace("N&quot;", "NENI&quot;"), numbers(1)), ExpressionError);
+TEST_F(Layout, AnExpressionThatCannotBeEvaluatedPrintsItsObjectEmptyNamedOnceAndTheRestPrints) {
+    const struct {
+        const char* what;
+        const char* text;  // of the memo Zlo, beside the row's number
+        const char* notice;
+    } cases[] = {
+        {"an unknown function", "[Neznama(&lt;frxDBDataset1.&quot;N&quot;&gt;)]", "Zlo: Neznámá funkce Neznama"},
+        {"an aggregate with a flag that is no number", "[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, MasterData1, &lt;frxDBDataset1.&quot;N&quot;&gt;)]",
+         "Zlo: Výraz SUM(<frxDBDataset1.\"N\">, MasterData1, <frxDBDataset1.\"N\">): příznak souhrnu musí být číslo"},
+        {"an aggregate over a band left out", "[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, DetailData9)]", "Zlo: Souhrn odkazuje na neznámý pás DetailData9"},
+        {"a display format the engine does not know", "[&lt;frxDBDataset1.&quot;N&quot;&gt; #n%2.2z]", "Zlo: Neplatný formát %2.2z"},
+        {"an unknown variable", "[Nedeklarovana]", "Zlo: Neznámá proměnná Nedeklarovana"},
+        {"an unknown field", "[frxDBDataset1.&quot;NENI&quot;]", "Zlo: Pole frxDBDataset1.\"NENI\" v datech není"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString bands = DataBand.arg(20).replace("</TfrxMasterData>", QStringLiteral("<TfrxMemoView Name=\"Zlo\" Left=\"200\" Width=\"400\" Height=\"20\" Text=\"%1\"/></TfrxMasterData>").arg(c.text));
+        const PreparedReport r = prepare(bands, numbers(3));
+        EXPECT_EQ(r.notices, QStringList({QString::fromUtf8(c.notice)}));
+        ASSERT_EQ(r.pages.size(), 1);
+        EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"r1", "", "r2", "", "r3", ""}));
+        // The designer's preview shows what was written, to be mended.
+        const PreparedReport designed = prepareReport(parseTemplate(templateXml(bands)), numbers(3), DatasetName, BrokenExpressions::AsWritten);
+        EXPECT_EQ(designed.notices, r.notices);
+        const QString written = parseTemplate(templateXml(bands)).root.children.value(0).children.value(0).children.value(1).text("Text");
+        EXPECT_EQ(pageTexts(designed.pages.value(0)), QStringList({"r1", written, "r2", written, "r3", written}));
+    }
 }
 
 TEST_F(Layout, DeclaredVariablesWithoutValueAreEmpty) {
@@ -160,7 +202,6 @@ TEST_F(Layout, DeclaredVariablesWithoutValueAreEmpty) {
     ASSERT_EQ(parts.size(), 5);
     EXPECT_EQ(parts.mid(0, 3), QStringList({"", "", "1"}));
     EXPECT_TRUE(QTime::fromString(parts[3], "hh:mm:ss").isValid()) << parts[3].toStdString();
-    EXPECT_THROW(prepareReport(parseTemplate(xml.replace("[Hodnota]", "[Nedeklarovana]")), numbers(1)), ExpressionError);
 }
 
 } // namespace

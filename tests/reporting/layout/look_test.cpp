@@ -140,9 +140,13 @@ TEST_F(Highlights, ConditionsChangeFontFillAndVisibilityRowByRow) {
     check(prepareReport(parseTemplate(reporting::templateXml(t)), test::numbers(5)));
 }
 
-TEST_F(Highlights, AConditionThatDoesNotParseIsTheEnginesError) {
-    EXPECT_THROW(preparedPage(oneRowBand({}, "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"x\" Highlight.Condition=\"Value &#62;\"/>")),
-                 ExpressionError);
+TEST_F(Highlights, AConditionThatDoesNotParseLeavesItsMemoEmptyAndNamed) {
+    const PreparedReport r = prepareReport(
+        parseTemplate(templateXml(oneRowBand({}, "<TfrxMemoView Name=\"Zvyrazneni\" Width=\"100\" Height=\"20\" Text=\"x\" Highlight.Condition=\"Value &#62;\"/>"
+                                                 "<TfrxMemoView Name=\"Dalsi\" Left=\"100\" Width=\"100\" Height=\"20\" Text=\"y\"/>"))),
+        MemoryData());
+    EXPECT_EQ(r.notices, QStringList({"Zvyrazneni: Výraz Value >: výraz končí předčasně"}));
+    EXPECT_EQ(test::pageTexts(r.pages.at(0)), QStringList({"", "y"}));
 }
 
 } // namespace

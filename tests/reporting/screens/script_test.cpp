@@ -329,8 +329,8 @@ procedure Memo2OnBeforePrint(Sender: TfrxComponent);
 var i: Integer;
 begin
   i := 0;
-  while i < 10 do i := i + 1;
-  for i := 1 to 3 do if i > 1 then i := 0 else begin i := 2; end;
+  with Memo2 do Visible := False;
+  try if i > 1 then i := 0 else begin i := 2; end; except i := 3; end;
   Memo2.Text := 'po cyklu';
 end;
 
@@ -373,8 +373,8 @@ end.)";
         "<TfrxMasterData Name=\"MasterData1\" Height=\"20\" Left=\"0\" Top=\"100\" Width=\"718.11\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">%1</TfrxMasterData>").arg(memos)),
                                      test::numbers(2));
     EXPECT_EQ(r.notices, QStringList({
-                             "Skript Memo2OnBeforePrint, řádek 10: příkaz while se neprovádí",
-                             "Skript Memo2OnBeforePrint, řádek 11: příkaz for se neprovádí",
+                             "Skript Memo2OnBeforePrint, řádek 10: příkaz with se neprovádí",
+                             "Skript Memo2OnBeforePrint, řádek 11: příkaz try se neprovádí",
                              "Memo9.OnBeforePrint: procedura Nikde ve skriptu není",
                              "Skript Memo3OnBeforePrint, řádek 17: neznámá funkce Neznama",
                              "Skript Memo4OnBeforePrint, řádek 22: vlastnost Memo4.Frame.Typ se nepodporuje",
@@ -385,12 +385,92 @@ end.)";
                          }));
     ASSERT_EQ(r.pages.size(), 1);
     const QStringList texts = pageTexts(r.pages[0]);
-    // A loop is left out, not its handler: the statements after it run.
+    // A statement is left out, not its handler: the statements after it run.
     EXPECT_EQ(texts, QStringList({"m1", "po cyklu", "m3", "m4", "m5", "m6", "deset", "m8", "m9", "m1", "po cyklu", "m3", "m4", "m5", "m6", "10", "m8", "m9"}));
     EXPECT_EQ(findText(r.pages[0], "m1")->look().style.color, Red) << "the handlers that can run, run";
 
     const PreviewWindow preview(r);
-    EXPECT_TRUE(preview.findChild<QLabel*>("Stav")->text().contains("Skript Memo2OnBeforePrint, řádek 10: příkaz while se neprovádí"));
+    EXPECT_TRUE(preview.findChild<QLabel*>("Stav")->text().contains("Skript Memo2OnBeforePrint, řádek 10: příkaz with se neprovádí"));
+}
+
+TEST_F(Scripts, LoopsCaseAndTheScriptsOwnFunctionsRunInHandlersAndMemos) {
+    const QString script = R"(function Faktorial(N: Integer): Integer;
+begin
+  if N <= 1 then Result := 1 else Result := N * Faktorial(N - 1);
+end;
+
+function PrvniDelitel(N: Integer): Integer;
+var d: Integer;
+begin
+  Result := N;
+  for d := 2 to N - 1 do
+    if N mod d = 0 then
+    begin
+      Result := d;
+      Exit;
+    end;
+end;
+
+function Slovy(N: Integer): String;
+begin
+  case N of
+    1: Result := 'jedna';
+    2, 3: Result := 'dvě nebo tři';
+  else
+    Result := 'víc';
+  end;
+end;
+
+function Donekonecna(N: Integer): Integer;
+begin
+  Result := Donekonecna(N + 1);
+end;
+
+procedure Memo1OnBeforePrint(Sender: TfrxComponent);
+var i, n: Integer;
+    t: String;
+begin
+  t := '';
+  n := 0;
+  while True do
+  begin
+    n := n + 1;
+    if n > <frxDBDataset1."N"> then break;
+    t := t + IntToStr(n);
+  end;
+  for i := 1 downto 3 do t := t + '!';
+  repeat n := n - 1 until n <= 0;
+  i := <frxDBDataset1."N">; Zdvoj(i);
+  Memo1.Text := t + ' ' + Slovy(<frxDBDataset1."N">) + ' ' + IntToStr(n) + ' ' + IntToStr(i);
+end;
+
+procedure Memo2OnBeforePrint(Sender: TfrxComponent);
+begin
+  Memo2.Text := IntToStr(Donekonecna(1));
+end;
+
+function Pozdrav: String;
+begin
+  Pozdrav := 'ahoj';
+end;
+
+procedure Zdvoj(var X: Integer);
+begin
+  X := X * 2;
+end;
+
+begin
+end.)";
+    const PreparedReport r = prepare(fr6Template(script, R"(
+    <TfrxMasterData Name="MasterData1" Height="20" Left="0" Top="100" Width="718.11" DataSet="frxDBDataset1" DataSetName="frxDBDataset1">
+      <TfrxMemoView Name="Memo1" Left="0" Top="0" Width="200" Height="20" OnBeforePrint="Memo1OnBeforePrint" Text=""/>
+      <TfrxMemoView Name="Memo2" Left="200" Top="0" Width="100" Height="20" OnBeforePrint="Memo2OnBeforePrint" Text="m2"/>
+      <TfrxMemoView Name="Memo3" Left="300" Top="0" Width="200" Height="20" Text="[Faktorial(&lt;frxDBDataset1.&#34;N&#34;&gt; + 2)] [PrvniDelitel(&lt;frxDBDataset1.&#34;N&#34;&gt; * 7 + 2)] [Pozdrav]"/>
+    </TfrxMasterData>)"),
+                                     test::numbers(3));
+    EXPECT_EQ(r.notices, QStringList({"Skript Memo2OnBeforePrint, řádek 53: Donekonecna: volání vnořená hlouběji než 32 úrovní"}));
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"1 jedna 0 2", "m2", "6 3 ahoj", "12 dvě nebo tři 0 4", "m2", "24 2 ahoj", "123 dvě nebo tři 0 6", "m2", "120 23 ahoj"}));
 }
 
 TEST_F(Scripts, HostileScriptsGiveAMessageNeverACrashOrAHang) {
@@ -413,14 +493,14 @@ TEST_F(Scripts, HostileScriptsGiveAMessageNeverACrashOrAHang) {
     } cases[] = {
         {"10 000 nested ifs", handler(QString("if True then ").repeated(10000) + "Memo1.Visible := False;"), "příliš hluboké vnoření"},
         {"10 000 nested blocks", handler(QString("begin ").repeated(10000) + "Memo1.Visible := False;" + QString(" end").repeated(10000)), "příliš hluboké vnoření"},
-        {"100 000 terms", handler("Memo1.Text := 1" + QString(" + 1").repeated(100000) + ";"), "výraz je příliš hluboko vnořený"},
+        {"100 000 terms", handler("Memo1.Text := 1" + QString(" + 1").repeated(100000) + ";"), "výraz má víc než 2000 operací"},
         {"10 000 parentheses", handler("Memo1.Text := " + QString("(").repeated(10000) + "1" + QString(")").repeated(10000) + ";"), "příliš hluboké vnoření"},
         {"10 000 nots", handler("Memo1.Visible := " + QString("not ").repeated(10000) + "True;"), "příliš hluboké vnoření"},
         {"a text never closed", handler("Memo1.Text := 'abc;"), "neukončený nebo neplatný text"},
         {"a comment never closed", handler("{ Memo1.Visible := False;"), "skript končí předčasně"},
         {"a variable standing for itself", handler("Set('Smycka', '<Smycka>');\nMemo1.Text := <Smycka>;"), "Proměnná Smycka odkazuje sama na sebe"},
         {"a variable set to a deep expression", handler("Set('Hluboka', '" + QString("(").repeated(10000) + "1" + QString(")").repeated(10000) + "');"),
-         "Výraz je vnořený hlouběji"},
+         "příliš hluboké vnoření"},
         {"an endless height", handler("MasterData1.Height := 1e308 * 10;"), "MasterData1.Height: neplatná hodnota"},
         {"a field the data lacks", handler("Memo1.Visible := <frxDBDataset1.\"NENI\"> > 1;"), "Pole frxDBDataset1.\"NENI\" v datech není"},
     };

@@ -58,6 +58,9 @@ TEST_F(TemplateFiles, EachPrintsAsMeantAndKeepsEverythingThroughOurDesigner) {
         {"pagecolumns.fr3", 1, ""},   {"functions.fr3", 2, ""},    {"barcodes.fr3", 1, ""},
         {"dodaci.fr3", 2, ""},        {"fonts.fr3", 1, ""},       {"scripts.fr3", 2, ""},
         {"missingdataset.fr3", 2, "Sklady se netiskne: datová sada frxDBDataset2 není k dispozici"},
+        {"scriptfunctions.fr3", 2, ""},
+        {"endlessloop.fr3", 2, "Skript ReportTitle1OnBeforePrint, řádek 7: smyčka přerušena po 1 000 000 opakováních"},
+        {"badexpression.fr3", 2, "Zaokrouhleno: Neznámá funkce ZaokrouhliNaKoruny"},
     };
     const std::shared_ptr<const MemoryData> rows = goods();
     QTemporaryDir saved;
@@ -66,7 +69,7 @@ TEST_F(TemplateFiles, EachPrintsAsMeantAndKeepsEverythingThroughOurDesigner) {
         const Template original = readTemplate(QDir(Templates).filePath(f.file));
         const PreparedReport printed = prepareReport(original, *rows);
         EXPECT_EQ(printed.pages.size(), f.pages);
-        if (*f.notice) EXPECT_TRUE(printed.notices.contains(QString::fromUtf8(f.notice))) << printed.notices.join("; ").toStdString();
+        if (*f.notice) EXPECT_EQ(printed.notices.count(QString::fromUtf8(f.notice)), 1) << printed.notices.join("; ").toStdString();
         else EXPECT_TRUE(printed.notices.isEmpty()) << printed.notices.join("; ").toStdString();
 
         const QString copy = saved.filePath(f.file);
