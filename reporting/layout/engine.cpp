@@ -230,7 +230,7 @@ public:
         if (it == columns_.end()) it = columns_.insert(key, data_.columnIndex(name));
         const int col = *it;
         if (col < 0)
-            throw ExpressionError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(dataset, name).toStdString());
+            throw MissingFieldError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(dataset, name).toStdString());
         if (row_ < 0 || row_ >= data_.rowCount() || data_.isNull(row_, col)) return {};
         switch (data_.kind(col)) {
         case DataSource::Kind::Number: return Value::ofNumber(data_.number(row_, col));
@@ -621,6 +621,8 @@ private:
                 // Counting pages needs only the sizes: a memo that cannot grow keeps its own.
                 if (sizing_ && o.kind == ObjectSpec::Kind::Memo && !grows) p.item.rect = o.rect;
                 else p.item = makeItem(lit ? *lit : o);
+            } catch (const MissingFieldError&) {
+                throw;
             } catch (const ExpressionError& e) {
                 printing_ = nullptr;
                 if (!sizing_) broken(o.name, QString::fromUtf8(e.what()));
@@ -974,6 +976,8 @@ private:
         double v = 0;
         try {
             if (!a.expr->args.isEmpty()) v = evaluate(*a.expr->args[0], *this).toNumber();
+        } catch (const MissingFieldError&) {
+            throw;
         } catch (const ExpressionError& e) {
             a.problem = QString::fromUtf8(e.what());
             return;
@@ -1031,6 +1035,8 @@ private:
         if (!g.header->condition) return {};
         try {
             return evaluate(*g.header->condition, *this).toText();
+        } catch (const MissingFieldError&) {
+            throw;
         } catch (const ExpressionError& e) { // the rows then make one group
             broken(g.header->name, QString::fromUtf8(e.what()));
             return {};

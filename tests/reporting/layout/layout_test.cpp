@@ -176,7 +176,6 @@ TEST_F(Layout, AnExpressionThatCannotBeEvaluatedPrintsItsObjectEmptyNamedOnceAnd
         {"an aggregate over a band left out", "[SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;, DetailData9)]", "Zlo: Souhrn odkazuje na neznámý pás DetailData9"},
         {"a display format the engine does not know", "[&lt;frxDBDataset1.&quot;N&quot;&gt; #n%2.2z]", "Zlo: Neplatný formát %2.2z"},
         {"an unknown variable", "[Nedeklarovana]", "Zlo: Neznámá proměnná Nedeklarovana"},
-        {"an unknown field", "[frxDBDataset1.&quot;NENI&quot;]", "Zlo: Pole frxDBDataset1.\"NENI\" v datech není"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,6 +190,10 @@ TEST_F(Layout, AnExpressionThatCannotBeEvaluatedPrintsItsObjectEmptyNamedOnceAnd
         const QString written = parseTemplate(templateXml(bands)).root.children.value(0).children.value(0).children.value(1).text("Text");
         EXPECT_EQ(pageTexts(designed.pages.value(0)), QStringList({"r1", written, "r2", written, "r3", written}));
     }
+}
+
+TEST_F(Layout, MissingFieldIsTheEnginesError) {
+    EXPECT_THROW(prepare(DataBand.arg(20).replace("N&quot;", "NENI&quot;"), numbers(1)), MissingFieldError);
 }
 
 TEST_F(Layout, DeclaredVariablesWithoutValueAreEmpty) {

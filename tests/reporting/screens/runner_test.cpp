@@ -75,18 +75,22 @@ TEST_F(Runner, VariablesArriveAsTextAndMissingTemplatesAreEmpty) {
     EXPECT_TRUE(prompter.asked.isEmpty());
 }
 
-TEST_F(Runner, AFieldTheDataLackIsNamedAndTheRestPrints) {
+TEST_F(Runner, AFieldTheDataLackIsNamedWithTheTemplate) {
     writeTemplate("runner_field.fr3", test::templateXml(
-        "<TfrxReportTitle Name=\"T\" Height=\"20\"><TfrxMemoView Name=\"Telefon\" Width=\"400\" Height=\"20\" Text=\"[frxDBDataset1.&quot;TELEFON&quot;]\"/>"
-        "<TfrxMemoView Name=\"Nadpis\" Left=\"400\" Width=\"200\" Height=\"20\" Text=\"Adresář\"/></TfrxReportTitle>"));
+        "<TfrxReportTitle Name=\"T\" Height=\"20\"><TfrxMemoView Width=\"400\" Height=\"20\" Text=\"[frxDBDataset1.&quot;TELEFON&quot;]\"/></TfrxReportTitle>"));
     QList<PreparedReport> shown;
     ReportRunner r = runner({"dorvik"}, shown);
     r.loadTemplate("fr3/runner_field.fr3");
     r.setDataset(std::make_shared<MemoryData>(test::numbers(1)));
-    r.show();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].notices, QStringList({"Telefon: Pole frxDBDataset1.\"TELEFON\" v datech není"}));
-    EXPECT_TRUE(test::pageTexts(shown[0].pages.value(0)).contains("Adresář"));
+    try {
+        r.show();
+        FAIL() << "a missing field must not print";
+    } catch (const ExpressionError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        EXPECT_TRUE(message.contains("TELEFON")) << message.toStdString();
+        EXPECT_TRUE(message.contains("runner_field.fr3")) << message.toStdString();
+    }
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 // The shop's templates sit beside its velmo.ini (here, with none found: beside the program);
