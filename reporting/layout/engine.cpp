@@ -24,9 +24,19 @@ namespace {
 
 
 enum class BandType {
-    ReportTitle, PageHeader, ColumnHeader, Header, MasterData, GroupHeader, GroupFooter,
+    ReportTitle, PageHeader, ColumnHeader, Header, MasterData, DetailData, SubdetailData, GroupHeader, GroupFooter,
     Footer, ReportSummary, PageFooter, ColumnFooter, Child, Other
 };
+
+// 1 for master data, 2 for detail, 3 for subdetail; 0 for bands that print no rows.
+int dataLevel(BandType type) {
+    switch (type) {
+    case BandType::MasterData: return 1;
+    case BandType::DetailData: return 2;
+    case BandType::SubdetailData: return 3;
+    default: return 0;
+    }
+}
 
 BandType bandType(const QString& tag) {
     static const QHash<QString, BandType> types = {
@@ -35,6 +45,8 @@ BandType bandType(const QString& tag) {
         {QStringLiteral("TfrxColumnHeader"), BandType::ColumnHeader},
         {QStringLiteral("TfrxHeader"), BandType::Header},
         {QStringLiteral("TfrxMasterData"), BandType::MasterData},
+        {QStringLiteral("TfrxDetailData"), BandType::DetailData},
+        {QStringLiteral("TfrxSubdetailData"), BandType::SubdetailData},
         {QStringLiteral("TfrxGroupHeader"), BandType::GroupHeader},
         {QStringLiteral("TfrxGroupFooter"), BandType::GroupFooter},
         {QStringLiteral("TfrxFooter"), BandType::Footer},
@@ -108,12 +120,26 @@ struct Group {
     QString value;
 };
 
+// A data band with its header, footer and groups; the sections of the level below print in
+// full after each of its rows.
 struct Section {
     BandSpec* header = nullptr;
     BandSpec* data = nullptr;
     BandSpec* footer = nullptr;
     QList<Group> groups;
+    std::vector<Section> details;
 };
+
+// The section holding `band` as its header, data, footer or group band, searched through every level.
+const Section* sectionOf(const std::vector<Section>& sections, const BandSpec* band) {
+    for (const Section& s : sections) {
+        bool inSection = s.header == band || s.footer == band || s.data == band;
+        for (const Group& g : s.groups) inSection = inSection || g.header == band || g.footer == band;
+        if (inSection) return &s;
+        if (const Section* inner = sectionOf(s.details, band)) return inner;
+    }
+    return nullptr;
+}
 
 struct PageSpec {
     const Node* node = nullptr;
@@ -133,7 +159,7 @@ struct PageSpec {
     BandSpec* columnFooter = nullptr;
     BandSpec* pageFooter = nullptr;
     BandSpec* summary = nullptr;
-    QList<Section> sections;
+    std::vector<Section> sections;
 };
 
 struct Aggregate {
@@ -329,11 +355,12 @@ private:
                 for (BandSpec* c : ordered)
                     if (c->type == BandType::Child && c->name == b->childName) b->child = c;
 
-        // Headers and group headers wait for the next data band; footers pair with the
-        // nearest open header above them.
+        // Headers and group headers wait for the next data band; a data band opens a section
+        // inside the open one of the level above; footers pair with the innermost open section
+        // that has none and close the sections inside it.
         BandSpec* pendingHeader = nullptr;
         QList<Group> pendingGroups;
-        Section* current = nullptr;
+        std::vector<Section*> open;
         for (BandSpec* b : ordered) {
             switch (b->type) {
             case BandType::ReportTitle: page.title = b; break;
@@ -344,36 +371,41 @@ private:
             case BandType::ReportSummary: page.summary = b; break;
             case BandType::Header: pendingHeader = b; break;
             case BandType::GroupHeader: pendingGroups.append({b, nullptr, {}}); break;
-            case BandType::MasterData:
-                page.sections.append({pendingHeader, b, nullptr, pendingGroups});
-                current = &page.sections.last();
+            case BandType::MasterData: case BandType::DetailData: case BandType::SubdetailData: {
+                const size_t level = size_t(dataLevel(b->type));
+                if (open.size() >= level) open.resize(level - 1);
+                std::vector<Section>& into = open.empty() ? page.sections : open.back()->details;
+                into.push_back({pendingHeader, b, nullptr, pendingGroups, {}});
+                open.push_back(&into.back());
                 pendingHeader = nullptr;
                 pendingGroups.clear();
                 break;
+            }
             case BandType::GroupFooter:
-                if (current)
-                    for (qsizetype i = current->groups.size() - 1; i >= 0; --i)
-                        if (!current->groups[i].footer) {
-                            current->groups[i].footer = b;
-                            break;
-                        }
+                for (auto s = open.rbegin(); s != open.rend(); ++s) {
+                    const auto g = std::find_if((*s)->groups.rbegin(), (*s)->groups.rend(), [](const Group& g) { return !g.footer; });
+                    if (g == (*s)->groups.rend()) continue;
+                    g->footer = b;
+                    break;
+                }
                 break;
             case BandType::Footer:
-                if (current && !current->footer) current->footer = b;
+                for (size_t i = open.size(); i-- > 0;)
+                    if (!open[i]->footer) {
+                        open[i]->footer = b;
+                        open.resize(i + 1);
+                        break;
+                    }
                 break;
             default: break;
             }
         }
         // Aggregates: counted on the data band they name (or their section's), reset after
         // the band that shows them.
-        const BandSpec* firstData = page.sections.isEmpty() ? nullptr : page.sections.first().data;
+        const BandSpec* firstData = page.sections.empty() ? nullptr : page.sections.front().data;
         for (BandSpec* b : ordered) {
-            const BandSpec* sectionData = firstData;
-            for (const Section& s : page.sections) {
-                bool inSection = s.header == b || s.footer == b || s.data == b;
-                for (const Group& g : s.groups) inSection = inSection || g.header == b || g.footer == b;
-                if (inSection) sectionData = s.data;
-            }
+            const Section* section = sectionOf(page.sections, b);
+            const BandSpec* sectionData = section ? section->data : firstData;
             for (const ObjectSpec& o : b->objects) {
                 QList<ExprPtr> found;
                 for (const TextPart& p : o.parts)
@@ -431,7 +463,7 @@ private:
         b.reprint = n.boolean(QStringLiteral("ReprintOnNewPage"), false);
         b.keepTogether = type == BandType::GroupHeader && n.boolean(QStringLiteral("KeepTogether"), false);
         b.childName = n.text(QStringLiteral("Child"));
-        if (type == BandType::MasterData) {
+        if (dataLevel(type) > 0) {
             const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
             b.usesDataset = !ds.isEmpty();
             if (b.usesDataset && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
@@ -971,9 +1003,16 @@ private:
     void runSection(Section& s) {
         const int rows = rowsOf(*s.data);
         if (rows <= 0) return;
+        // A detail section runs inside a row of its master, which goes on where it was.
+        Section* outer = section_;
+        const qsizetype outerGroups = openGroups_;
+        const int outerRow = row_, outerLine = line_;
+        // A band without a dataset leaves the cursor where it is: on the first row at the top level.
+        const int still = outer ? outerRow : 0;
+        const auto rowAt = [&](int r) { return s.data->usesDataset ? r : still; };
         section_ = &s;
         openGroups_ = 0;
-        row_ = 0;
+        row_ = still;
         line_ = 0;
         std::vector<std::optional<GroupStart>> starts(s.groups.size());
         printBand(s.header);
@@ -988,7 +1027,7 @@ private:
             } else {
                 // The first group whose value changed closes it and every group inside it,
                 // with the cursor still on the group's last row.
-                row_ = s.data->usesDataset ? r : 0;
+                row_ = rowAt(std::min(r, rows - 1)); // past the data it stays on the last row
                 if (r == rows) changed = 0;
                 for (qsizetype g = 0; r < rows && g < s.groups.size(); ++g)
                     if (groupValue(s.groups[g]) != s.groups[g].value) {
@@ -996,7 +1035,7 @@ private:
                         break;
                     }
                 if (changed < s.groups.size()) {
-                    row_ = s.data->usesDataset ? r - 1 : 0;
+                    row_ = rowAt(r - 1);
                     if (const std::optional<Restart> back = closeGroups(s, changed, starts)) {
                         r = back->row;
                         reopen = back->group;
@@ -1005,7 +1044,7 @@ private:
                 }
             }
             if (r == rows) break;
-            row_ = s.data->usesDataset ? r : 0;
+            row_ = rowAt(r);
             for (qsizetype g = changed; g < s.groups.size(); ++g) {
                 s.groups[g].value = groupValue(s.groups[g]);
                 if (s.groups[g].header->keepTogether)
@@ -1017,10 +1056,17 @@ private:
             ++line_;
             script_.run(s.data->handlers.afterData, *this);
             printBand(s.data);
+            for (Section& detail : s.details) {
+                runSection(detail);
+                row_ = rowAt(r);
+            }
             ++r;
         }
         printBand(s.footer);
-        section_ = nullptr;
+        section_ = outer;
+        openGroups_ = outerGroups;
+        row_ = outerRow;
+        line_ = outerLine;
     }
 
     // Prints the footers from the innermost group out to `from`. A group that keeps together

@@ -242,6 +242,50 @@ TEST(HtmlText, WrapsAcrossStylesAndKeepsWhatIsNotATag) {
     EXPECT_TRUE(item.runs[0][1].style.bold);
 }
 
+TEST_F(ForeignTemplates, DetailBandsPrintTheirRowsUnderEachRowOfTheLevelAbove) {
+    // The common document: a head of one row, the lines over the supplied rows, their total.
+    const PreparedReport r = prepare(
+        "<TfrxMasterData Name=\"Hlavicka\" Top=\"10\" Height=\"20\" RowCount=\"1\">"
+        "<TfrxMemoView Width=\"200\" Height=\"20\" Text=\"Doklad [frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+        "<TfrxHeader Name=\"HlavaRadku\" Top=\"40\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"Řádky\"/></TfrxHeader>"
+        "<TfrxDetailData Name=\"Radky\" Top=\"70\" Height=\"20\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"r[frxDBDataset1.&quot;N&quot;]\"/></TfrxDetailData>"
+        "<TfrxSubdetailData Name=\"Sklady\" Top=\"100\" Height=\"20\" DataSetName=\"frxDBDataset2\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"sklad\"/></TfrxSubdetailData>"
+        "<TfrxFooter Name=\"PataSkladu\" Top=\"120\" Height=\"10\"><TfrxMemoView Width=\"100\" Height=\"10\" Text=\"sklady\"/></TfrxFooter>"
+        "<TfrxFooter Name=\"PataRadku\" Top=\"130\" Height=\"20\">"
+        "<TfrxMemoView Width=\"200\" Height=\"20\" Text=\"Celkem [SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;,Radky)]\"/></TfrxFooter>"
+        "<TfrxFooter Name=\"PataDokladu\" Top=\"160\" Height=\"20\"><TfrxMemoView Width=\"200\" Height=\"20\" Text=\"konec\"/></TfrxFooter>",
+        numbers(3));
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"Doklad 1", "Řádky", "r1", "r2", "r3", "Celkem 6", "konec"}));
+    EXPECT_EQ(r.notices, QStringList({"Sklady se netiskne: datová sada frxDBDataset2 není k dispozici"}));
+
+    // Under a master over the rows, each master row prints the detail's rows in full.
+    const PreparedReport nested = prepare(
+        "<TfrxMasterData Name=\"M\" Top=\"10\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"m[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+        "<TfrxDetailData Name=\"D\" Top=\"40\" Height=\"20\" RowCount=\"2\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"d[Line#]\"/></TfrxDetailData>"
+        "<TfrxFooter Name=\"F\" Top=\"70\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"f[frxDBDataset1.&quot;N&quot;]\"/></TfrxFooter>",
+        numbers(2));
+    EXPECT_EQ(pageTexts(nested.pages.at(0)), QStringList({"m1", "d1", "d2", "f1", "m2", "d1", "d2", "f2"}));
+}
+
+TEST_F(ForeignTemplates, PageBandsPrintedAfterTheDataShowTheLastRow) {
+    // Fifty rows of 20 px fill the first page; the footer of the data goes to a second one.
+    const PreparedReport r = prepare(
+        "<TfrxPageHeader Name=\"Hlava\" Height=\"20\"><TfrxMemoView Width=\"200\" Height=\"20\" Text=\"od [frxDBDataset1.&quot;N&quot;]\"/></TfrxPageHeader>"
+        "<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+        "<TfrxFooter Name=\"Pata\" Top=\"80\" Height=\"20\"><TfrxMemoView Width=\"200\" Height=\"20\" Text=\"poslední [frxDBDataset1.&quot;N&quot;]\"/></TfrxFooter>"
+        "<TfrxPageFooter Name=\"Spodek\" Top=\"1000\" Height=\"20\"><TfrxMemoView Width=\"200\" Height=\"20\" Text=\"do [frxDBDataset1.&quot;N&quot;]\"/></TfrxPageFooter>",
+        numbers(50));
+    ASSERT_EQ(r.pages.size(), 2);
+    EXPECT_EQ(pageTexts(r.pages[0]).last(), "do 50");
+    EXPECT_EQ(pageTexts(r.pages[1]), QStringList({"od 50", "poslední 50", "do 50"}));
+}
+
 // Numbers no designer writes: bounded, never cast into nonsense or a run that never ends.
 TEST_F(ForeignTemplates, HostileNumbersInATemplateStayBounded) {
     const PreparedReport r = prepareReport(
