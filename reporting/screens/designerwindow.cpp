@@ -751,7 +751,7 @@ void DesignerWindow::fillPanel() {
     show(barType_, tag == QLatin1String("TfrxBarCodeView")); // a 2D object keeps its own type
     pick(barType_, n.text(QStringLiteral("BarType"), QStringLiteral("bcCode39")));
 
-    show(dataset_, band && tag == QLatin1String("TfrxMasterData"));
+    show(dataset_, band && isDataBand(tag));
     pick(dataset_, n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet"))));
     show(condition_, band && tag == QLatin1String("TfrxGroupHeader"));
     condition_->setText(n.text(QStringLiteral("Condition")));

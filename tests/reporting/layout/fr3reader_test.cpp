@@ -193,6 +193,7 @@ TEST(Fr3Reader, InheritedTemplateTakesItsParentFromBesideItAndAppliesItsChanges)
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
     write(dir.filePath("zaklad.fr3"),
           head + "<TfrxReport Version=\"6.9\"><Datasets><item DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\"/></Datasets>"
+                 "<Variables><item Name=\" Firma\"/><item Name=\"Nazev\" Value=\"'Velmo'\"/><item Name=\"Sklad\" Value=\"'Brno'\"/></Variables>"
                  "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\">"
                  "<TfrxPageHeader Name=\"PageHeader1\" Height=\"40\"><TfrxMemoView Name=\"Firma\" Width=\"300\" Text=\"Velmo s.r.o.\"/>"
                  "<TfrxMemoView Name=\"Nazev\" Width=\"300\" Top=\"20\" Text=\"Sestava\" Font.Height=\"-13\"/></TfrxPageHeader>"
@@ -200,6 +201,7 @@ TEST(Fr3Reader, InheritedTemplateTakesItsParentFromBesideItAndAppliesItsChanges)
     // The child lives in another folder than the program: a relative or foreign path counts by its name.
     write(dir.filePath("dodaci.fr3"),
           head + "<inherited ParentReport=\"C:\\Sablony\\zaklad.fr3\" Version=\"6.9\">"
+                 "<Variables><item Name=\"Sklad\" Value=\"'Praha'\"/><item Name=\"Doklad\" Value=\"'DL'\"/></Variables>"
                  "<inherited Name=\"Page1\"><inherited Name=\"PageHeader1\">"
                  "<inherited Name=\"Nazev\" Text=\"Dodací list\" Font.Height=\"-16\"/>"
                  "<TfrxMemoView Name=\"Cislo\" Left=\"300\" Width=\"100\" Text=\"[CISLO]\"/></inherited>"
@@ -217,6 +219,10 @@ TEST(Fr3Reader, InheritedTemplateTakesItsParentFromBesideItAndAppliesItsChanges)
     EXPECT_EQ(header.children[2].text("Name"), "Cislo") << "added by the child";
     EXPECT_EQ(page.children.at(1).text("Height"), "25");
     EXPECT_FALSE(t.root.has("ParentReport"));
+    // The child's variables join the parent's; one of the same name takes the child's value.
+    QStringList variables;
+    for (const Variable& v : t.variables) variables << v.name + "=" + v.value;
+    EXPECT_EQ(variables, QStringList({" Firma=", "Nazev='Velmo'", "Sklad='Praha'", "Doklad='DL'"}));
 
     write(dir.filePath("smycka.fr3"), head + "<inherited ParentReport=\"smycka.fr3\"/>");
     try {
