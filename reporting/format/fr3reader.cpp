@@ -100,6 +100,12 @@ Node readXml(const QByteArray& bytes) {
     if (!xml.readNextStartElement() || xml.hasError()) failHere();
     Node root = readElement(xml, old);
     if (xml.hasError()) failHere();
+    // A file joined from two, or with a tail of garbage, is not prepared as if it ended here.
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.hasError())
+            fail(QStringLiteral("Šablona nelze načíst: za kořenovým prvkem %1 následuje další obsah (řádek %2)").arg(root.tag).arg(xml.lineNumber()));
+    }
     return root;
 }
 

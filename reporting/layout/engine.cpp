@@ -205,6 +205,7 @@ public:
         : data_(data), datasetName_(datasetName), script_(t.root) {
         for (const Node& n : t.root.children)
             if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
+            else if (n.tag == QLatin1String("TfrxDialogPage")) notice(QStringLiteral("%1 se nezobrazuje: dialogy program nezná").arg(n.text(QStringLiteral("Name"), n.tag)));
         attachScript();
         mentionsTotalPages_ = mentionsTotalPages_ || script_.readsTotalPages();
         // A name with a leading space is a category heading, not a variable.
@@ -493,7 +494,10 @@ private:
         else if (tag == QLatin1String("TfrxShapeView") || tag == QLatin1String("TfrxGradientView")) o.kind = ObjectSpec::Kind::Shape;
         else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
         else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
-        else return;
+        else {
+            notice(QStringLiteral("%1 se netiskne: druh %2 program nezná").arg(n.text(QStringLiteral("Name"), tag), tag));
+            return;
+        }
         o.node = &n;
         o.name = n.text(QStringLiteral("Name"), tag);
         o.rect = saneRect(QRectF(n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top")),
@@ -505,11 +509,8 @@ private:
         o.highlights = readHighlights(n, Look{o.style, o.fill, o.frame, true});
         switch (o.kind) {
         case ObjectSpec::Kind::Memo: {
-            const QString hAlign = n.text(QStringLiteral("HAlign"), QStringLiteral("haLeft"));
-            o.hAlign = hAlign == QLatin1String("haRight") ? HAlign::Right : hAlign == QLatin1String("haCenter") ? HAlign::Center
-                     : hAlign == QLatin1String("haBlock") ? HAlign::Block : HAlign::Left;
-            const QString vAlign = n.text(QStringLiteral("VAlign"), QStringLiteral("vaTop"));
-            o.vAlign = vAlign == QLatin1String("vaBottom") ? VAlign::Bottom : vAlign == QLatin1String("vaCenter") ? VAlign::Center : VAlign::Top;
+            o.hAlign = choice(o.name, n, "HAlign", {{"haLeft", HAlign::Left}, {"haRight", HAlign::Right}, {"haCenter", HAlign::Center}, {"haBlock", HAlign::Block}}, HAlign::Left);
+            o.vAlign = choice(o.name, n, "VAlign", {{"vaTop", VAlign::Top}, {"vaBottom", VAlign::Bottom}, {"vaCenter", VAlign::Center}}, VAlign::Top);
             o.wordWrap = n.boolean(QStringLiteral("WordWrap"), true);
             o.clipped = n.boolean(QStringLiteral("Clipped"), true);
             o.hideZeros = n.boolean(QStringLiteral("HideZeros"), false);
@@ -517,12 +518,9 @@ private:
             o.gapX = n.number(QStringLiteral("GapX"), 2);
             o.gapY = n.number(QStringLiteral("GapY"), 1);
             o.lineSpacing = n.number(QStringLiteral("LineSpacing"), 2);
-            const QString stretch = n.text(QStringLiteral("StretchMode"));
-            o.stretch = stretch == QLatin1String("smActualHeight") ? ObjectSpec::Stretch::Actual
-                      : stretch == QLatin1String("smMaxHeight") ? ObjectSpec::Stretch::Max : ObjectSpec::Stretch::None;
-            const QString kind = n.text(QStringLiteral("DisplayFormat.Kind"), QStringLiteral("fkText"));
-            o.formatKind = kind == QLatin1String("fkNumeric") ? QChar('n') : kind == QLatin1String("fkDateTime") ? QChar('d')
-                         : kind == QLatin1String("fkBoolean") ? QChar('b') : QChar();
+            using Stretch = ObjectSpec::Stretch;
+            o.stretch = choice(o.name, n, "StretchMode", {{"smDontStretch", Stretch::None}, {"smActualHeight", Stretch::Actual}, {"smMaxHeight", Stretch::Max}}, Stretch::None);
+            o.formatKind = choice(o.name, n, "DisplayFormat.Kind", {{"fkText", QChar()}, {"fkNumeric", QChar('n')}, {"fkDateTime", QChar('d')}, {"fkBoolean", QChar('b')}}, QChar());
             o.format = n.text(QStringLiteral("DisplayFormat.FormatStr"));
             const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
             o.dataField = n.text(QStringLiteral("DataField"));
@@ -549,10 +547,8 @@ private:
             o.diagonal = n.boolean(QStringLiteral("Diagonal"), false);
             break;
         case ObjectSpec::Kind::Shape: {
-            const QString shape = n.text(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
-            o.shape = shape == QLatin1String("skRoundRectangle") ? ShapeKind::RoundRectangle : shape == QLatin1String("skEllipse") ? ShapeKind::Ellipse
-                    : shape == QLatin1String("skTriangle") ? ShapeKind::Triangle : shape == QLatin1String("skDiamond") ? ShapeKind::Diamond
-                    : ShapeKind::Rectangle;
+            o.shape = choice(o.name, n, "Shape", {{"skRectangle", ShapeKind::Rectangle}, {"skRoundRectangle", ShapeKind::RoundRectangle}, {"skEllipse", ShapeKind::Ellipse},
+                                                  {"skTriangle", ShapeKind::Triangle}, {"skDiamond", ShapeKind::Diamond}}, ShapeKind::Rectangle);
             if (!n.has(QStringLiteral("Frame.Width"))) o.frame.width = 1;
             if (tag == QLatin1String("TfrxGradientView")) {
                 o.fill = gradientViewFill(n);
@@ -573,6 +569,18 @@ private:
         }
         }
         b.objects.append(std::move(o));
+    }
+
+    // An enumerated property's value; one the engine does not know is named and the default used.
+    template <class T>
+    T choice(const QString& owner, const Node& n, const char* property, std::initializer_list<std::pair<const char*, T>> values, T fallback) {
+        const QString name = QString::fromLatin1(property);
+        if (!n.has(name)) return fallback;
+        const QString value = n.text(name);
+        for (const auto& [text, v] : values)
+            if (value == QLatin1String(text)) return v;
+        notice(QStringLiteral("%1: %2=\"%3\" program nezná, platí výchozí").arg(owner, name, value));
+        return fallback;
     }
 
     void compilePicture(const Node& n, ObjectSpec& o) {

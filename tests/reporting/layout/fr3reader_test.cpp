@@ -171,6 +171,8 @@ TEST(Fr3Reader, TruncatedOrHostileFilesGiveAMessage) {
         {"empty", QByteArray(), "Šablona nelze načíst"},
         {"not a template", head + "<html/>", "TfrxReport"},
         {"inherited without its folder", head + "<inherited ParentReport=\"zaklad.fr3\"/>", "zaklad.fr3"},
+        {"a second report after the first", whole + "\n<TfrxReport/>", "za kořenovým prvkem TfrxReport následuje další obsah (řádek 3)"},
+        {"text after the report", whole + "\n\nzbytek", "následuje další obsah (řádek 4)"},
     };
     for (const auto& c : cases) {
         try {

@@ -286,6 +286,27 @@ TEST_F(ForeignTemplates, PageBandsPrintedAfterTheDataShowTheLastRow) {
     EXPECT_EQ(pageTexts(r.pages[1]), QStringList({"od 50", "poslední 50", "do 50"}));
 }
 
+TEST_F(ForeignTemplates, WhatTheEngineLeavesOutIsNamed) {
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport>"
+        "<TfrxDialogPage Name=\"Dotaz\"/>"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        "<TfrxOverlay Name=\"Vodoznak\" Height=\"100\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"KOPIE\"/></TfrxOverlay>"
+        "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"20\" RowCount=\"1\">"
+        "<TfrxChartView Name=\"Graf\" Width=\"100\" Height=\"20\"/>"
+        "<TfrxMemoView Name=\"M\" Width=\"100\" Height=\"20\" HAlign=\"haJustify\" StretchMode=\"smGrow\" Text=\"text\"/>"
+        "<TfrxShapeView Name=\"S\" Left=\"200\" Width=\"10\" Height=\"10\" Shape=\"skStar\"/>"
+        "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    const PreparedReport r = prepareReport(parseTemplate(xml), numbers(1));
+    EXPECT_EQ(pageTexts(r.pages.at(0)), QStringList({"text"}));
+    EXPECT_EQ(r.notices, QStringList({"Dotaz se nezobrazuje: dialogy program nezná",
+                                      "Vodoznak se netiskne: druh TfrxOverlay program nezná",
+                                      "Graf se netiskne: druh TfrxChartView program nezná",
+                                      "M: HAlign=\"haJustify\" program nezná, platí výchozí",
+                                      "M: StretchMode=\"smGrow\" program nezná, platí výchozí",
+                                      "S: Shape=\"skStar\" program nezná, platí výchozí"}));
+}
+
 // Numbers no designer writes: bounded, never cast into nonsense or a run that never ends.
 TEST_F(ForeignTemplates, HostileNumbersInATemplateStayBounded) {
     const PreparedReport r = prepareReport(
