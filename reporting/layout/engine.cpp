@@ -17,6 +17,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace dorvik::reporting {
@@ -94,6 +95,15 @@ struct ObjectSpec {
     ScriptHandlers handlers;
 };
 
+struct PageSpec;
+
+// A subreport object: the page it names prints in its place.
+struct SubreportSpec {
+    QString name, page;
+    double left = 0, top = 0;
+    PageSpec* spec = nullptr;
+};
+
 struct BandSpec {
     BandType type = BandType::Other;
     const Node* node = nullptr;
@@ -111,6 +121,7 @@ struct BandSpec {
     QString childName;
     BandSpec* child = nullptr;
     QList<ObjectSpec> objects;
+    QList<SubreportSpec> subreports;
     ScriptHandlers handlers;
 };
 
@@ -150,6 +161,7 @@ struct PageSpec {
     bool titleBeforeHeader = true;
     bool printIfEmpty = true; // false: no page at all when none of its data bands has a row
     bool visible = true;
+    bool subreport = false;   // printed only where a subreport object names it
     QList<double> columns;    // left edges of the page's columns; one column: {0}
     BandSpec onPage;          // objects placed on the page outside every band
     std::deque<BandSpec> bands;
@@ -206,6 +218,7 @@ public:
         for (const Node& n : t.root.children)
             if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
             else if (n.tag == QLatin1String("TfrxDialogPage")) notice(QStringLiteral("%1 se nezobrazuje: dialogy program nezná").arg(n.text(QStringLiteral("Name"), n.tag)));
+        resolveSubreports();
         attachScript();
         mentionsTotalPages_ = mentionsTotalPages_ || script_.readsTotalPages();
         // A name with a leading space is a category heading, not a variable.
@@ -429,6 +442,18 @@ private:
         }
     }
 
+    // Each subreport finds the page it prints; that page prints nowhere else.
+    void resolveSubreports() {
+        for (PageSpec& page : pages_)
+            for (BandSpec& band : page.bands)
+                for (SubreportSpec& sub : band.subreports) {
+                    for (PageSpec& other : pages_)
+                        if (&other != &page && other.node->text(QStringLiteral("Name")) == sub.page) sub.spec = &other;
+                    if (sub.spec) sub.spec->subreport = true;
+                    else notice(QStringLiteral("%1 se netiskne: stránka %2 v šabloně není").arg(sub.name, sub.page));
+                }
+    }
+
     // Lends the script every page, band and object, now that they stand where they stay.
     void attachScript() {
         const auto attachObjects = [this](BandSpec& band) {
@@ -494,7 +519,10 @@ private:
         else if (tag == QLatin1String("TfrxShapeView") || tag == QLatin1String("TfrxGradientView")) o.kind = ObjectSpec::Kind::Shape;
         else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
         else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
-        else {
+        else if (tag == QLatin1String("TfrxSubreport")) {
+            b.subreports.append({n.text(QStringLiteral("Name"), tag), n.text(QStringLiteral("Page")), n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top"))});
+            return;
+        } else {
             notice(QStringLiteral("%1 se netiskne: druh %2 program nezná").arg(n.text(QStringLiteral("Name"), tag), tag));
             return;
         }
@@ -838,7 +866,7 @@ private:
     }
 
     void place(QList<PreparedItem>& items, double y, double dx = 0) {
-        const double x = page_spec_->left + page_spec_->columns.value(column_) + dx;
+        const double x = page_spec_->left + page_spec_->columns.value(column_) + dx + subreportX_;
         for (PreparedItem& item : items) {
             item.rect.translate(x, y);
             page_.items.append(std::move(item));
@@ -925,9 +953,35 @@ private:
             y_ += h;
         }
         pageHasBody_ = true;
+        if (!b->subreports.isEmpty()) printSubreports(*b, b->columns > 1 ? rowTop_ : y_ - h);
         afterPrint(b);
         printed(*b);
         if (b->child) printBand(b->child);
+    }
+
+    // The subreports' pages flow from their places in the band, side by side, and may break
+    // the page; what follows the band goes below the longest of them.
+    void printSubreports(const BandSpec& b, double bandTop) {
+        const qsizetype page = out_.pages.size();
+        double bottom = y_;
+        for (const SubreportSpec& sub : b.subreports) {
+            if (!sub.spec) continue;
+            if (subreportDepth_ >= 8) {
+                notice(QStringLiteral("%1 se netiskne: podsestavy vnořené hlouběji než 8").arg(sub.name));
+                continue;
+            }
+            if (out_.pages.size() == page) y_ = bandTop + sub.top;
+            const double x = subreportX_;
+            subreportX_ += sub.left;
+            ++subreportDepth_;
+            printBand(sub.spec->title);
+            for (Section& s : sub.spec->sections) runSection(s);
+            printBand(sub.spec->summary);
+            --subreportDepth_;
+            subreportX_ = x;
+            bottom = out_.pages.size() == page ? std::max(bottom, y_) : y_;
+        }
+        y_ = bottom;
     }
 
     void afterPrint(const BandSpec* b) {
@@ -982,8 +1036,11 @@ private:
     }
 
     void newPage() {
+        // The page's own bands stand where the page puts them, not where a subreport does.
+        const double x = std::exchange(subreportX_, 0.0);
         finishPage(false);
         startPage();
+        subreportX_ = x;
     }
 
     QString groupValue(const Group& g) {
@@ -1120,7 +1177,7 @@ private:
         script_.start(*this);
         for (auto& [node, a] : aggregates_) a = Aggregate{a.expr, a.dataBand, a.owner};
         for (PageSpec& p : pages_) {
-            if (!p.visible || (!p.printIfEmpty && !hasRows(p))) continue;
+            if (!p.visible || p.subreport || (!p.printIfEmpty && !hasRows(p))) continue;
             page_spec_ = &p;
             pagesOfThisSpec_ = 0;
             row_ = 0;
@@ -1168,6 +1225,8 @@ private:
     const BandSpec* lastBand_ = nullptr;
     int recordColumn_ = 0;   // of a band printing records side by side
     double rowTop_ = 0, rowHeight_ = 0;
+    double subreportX_ = 0;  // where the subreport being printed stands in its band
+    int subreportDepth_ = 0;
 };
 
 } // namespace

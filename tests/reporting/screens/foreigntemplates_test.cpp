@@ -307,6 +307,38 @@ TEST_F(ForeignTemplates, WhatTheEngineLeavesOutIsNamed) {
                                       "S: Shape=\"skStar\" program nezná, platí výchozí"}));
 }
 
+TEST_F(ForeignTemplates, SubreportPrintsItsPageInItsPlace) {
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport>"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        "<TfrxMasterData Name=\"Hlava\" Top=\"10\" Height=\"40\" RowCount=\"1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"hlava\"/>"
+        "<TfrxSubreport Name=\"Vlevo\" Left=\"0\" Top=\"20\" Width=\"200\" Height=\"20\" Page=\"Radky\"/>"
+        "<TfrxSubreport Name=\"Vpravo\" Left=\"300\" Top=\"10\" Width=\"200\" Height=\"20\" Page=\"Souhrn\"/>"
+        "<TfrxSubreport Name=\"Nic\" Left=\"500\" Width=\"100\" Height=\"20\" Page=\"Chybi\"/></TfrxMasterData>"
+        "<TfrxReportSummary Name=\"Konec\" Top=\"100\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"konec\"/></TfrxReportSummary>"
+        "</TfrxReportPage>"
+        "<TfrxReportPage Name=\"Radky\"><TfrxMasterData Name=\"R\" Top=\"0\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"r[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData></TfrxReportPage>"
+        "<TfrxReportPage Name=\"Souhrn\"><TfrxReportTitle Name=\"T\" Height=\"15\"><TfrxMemoView Width=\"100\" Height=\"15\" Text=\"souhrn\"/></TfrxReportTitle>"
+        "</TfrxReportPage></TfrxReport>";
+    const PreparedReport r = prepareReport(parseTemplate(xml), numbers(3));
+    ASSERT_EQ(r.pages.size(), 1) << "the subreports' pages print only in their places";
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"hlava", "r1", "r2", "r3", "souhrn", "konec"}));
+    const double left = 10 * mm, top = 10 * mm;
+    const struct {
+        const char* text;
+        QPointF at;
+    } expected[] = {{"hlava", {left, top}}, {"r1", {left, top + 20}}, {"r3", {left, top + 60}},
+                    {"souhrn", {left + 300, top + 10}}, {"konec", {left, top + 80}}};
+    for (const auto& e : expected) {
+        const PreparedItem* item = test::findText(r.pages[0], e.text);
+        ASSERT_TRUE(item) << e.text;
+        EXPECT_EQ(item->rect.topLeft(), e.at) << e.text;
+    }
+    EXPECT_EQ(r.notices, QStringList({"Nic se netiskne: stránka Chybi v šabloně není"}));
+}
+
 // Numbers no designer writes: bounded, never cast into nonsense or a run that never ends.
 TEST_F(ForeignTemplates, HostileNumbersInATemplateStayBounded) {
     const PreparedReport r = prepareReport(
