@@ -1,6 +1,8 @@
 #include "reporting/layout/engine.h"
 
 #include "reporting/layout/barcode.h"
+#include "reporting/layout/fontmap.h"
+#include "reporting/format/propstream.h"
 #include "reporting/language/expression.h"
 #include "reporting/format/fr3reader.h"
 #include "reporting/layout/highlight.h"
@@ -60,7 +62,7 @@ BandType bandType(const QString& tag) {
 }
 
 struct ObjectSpec {
-    enum class Kind { Memo, Line, Shape, Picture, Barcode };
+    enum class Kind { Memo, Line, Shape, Picture, Barcode, CheckBox, Rich };
     Kind kind = Kind::Memo;
     const Node* node = nullptr;
     QString name;
@@ -78,10 +80,17 @@ struct ObjectSpec {
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true, clipped = true, hideZeros = false;
     bool htmlTags = false; // the text carries <b>, <font ...> and the like
+    bool autoWidth = false; // as wide as its longest line, never wrapped
+    int rotation = 0;
     double gapX = 2, gapY = 1, lineSpacing = 2;
     enum class Stretch { None, Actual, Max } stretch = Stretch::None;
     QChar formatKind;
     QString format;
+    // Check box: ticked by its expression or field, else by Checked
+    bool checked = false;
+    QChar checkMark, uncheckMark;
+    // Rich text, as the designer stored it
+    QList<StyledText> rich;
     // Barcode
     ExprPtr barcodeExpression;
     QString barcodeText;
@@ -89,6 +98,7 @@ struct ObjectSpec {
     // Picture: its own image, or one from the data field
     QImage image;
     PictureFit fit;
+    QColor transparent; // pixels of this colour let what is under the picture show
     // Shape, line
     ShapeKind shape = ShapeKind::Rectangle;
     bool diagonal = false;
@@ -519,7 +529,12 @@ private:
         else if (tag == QLatin1String("TfrxShapeView") || tag == QLatin1String("TfrxGradientView")) o.kind = ObjectSpec::Kind::Shape;
         else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
         else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
-        else if (tag == QLatin1String("TfrxSubreport")) {
+        else if (tag == QLatin1String("TfrxCheckBoxView")) o.kind = ObjectSpec::Kind::CheckBox;
+        else if (tag == QLatin1String("TfrxRichView")) o.kind = ObjectSpec::Kind::Rich;
+        else if (tag == QLatin1String("TfrxTableObject")) {
+            compileTable(n, band, b);
+            return;
+        } else if (tag == QLatin1String("TfrxSubreport")) {
             b.subreports.append({n.text(QStringLiteral("Name"), tag), n.text(QStringLiteral("Page")), n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top"))});
             return;
         } else {
@@ -543,6 +558,8 @@ private:
             o.clipped = n.boolean(QStringLiteral("Clipped"), true);
             o.hideZeros = n.boolean(QStringLiteral("HideZeros"), false);
             o.htmlTags = n.boolean(QStringLiteral("AllowHTMLTags"), false);
+            o.autoWidth = n.boolean(QStringLiteral("AutoWidth"), false);
+            o.rotation = choice(o.name, n, "Rotation", {{"0", 0}, {"90", 90}, {"180", 180}, {"270", 270}}, 0);
             o.gapX = n.number(QStringLiteral("GapX"), 2);
             o.gapY = n.number(QStringLiteral("GapY"), 1);
             o.lineSpacing = n.number(QStringLiteral("LineSpacing"), 2);
@@ -587,6 +604,27 @@ private:
         case ObjectSpec::Kind::Picture:
             compilePicture(n, o);
             break;
+        case ObjectSpec::Kind::CheckBox:
+            compileCheckBox(n, o);
+            break;
+        case ObjectSpec::Kind::Rich: {
+            o.gapX = n.number(QStringLiteral("GapX"), 2);
+            o.gapY = n.number(QStringLiteral("GapY"), 1);
+            const QByteArray stream = QByteArray::fromHex(n.text(QStringLiteral("PropData")).toLatin1());
+            QByteArray rtf;
+            try {
+                rtf = binaryProperty(stream, QStringLiteral("RichEdit"));
+            } catch (const TemplateError& e) {
+                notice(o.name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            }
+            RichText text = parseRtf(rtf, o.style);
+            o.rich = std::move(text.pieces);
+            o.hAlign = text.align;
+            for (const QString& what : text.leftOut) notice(QStringLiteral("%1: %2 se netiskne").arg(o.name, what));
+            if (n.has(QStringLiteral("DataField")) || n.has(QStringLiteral("Expression")))
+                notice(QStringLiteral("%1: text z pole se netiskne, jen text uložený v šabloně").arg(o.name));
+            break;
+        }
         case ObjectSpec::Kind::Barcode: {
             o.barcode = BarcodeSettings::of(n);
             QString expression = n.text(QStringLiteral("Expression")).trimmed();
@@ -597,6 +635,73 @@ private:
         }
         }
         b.objects.append(std::move(o));
+    }
+
+    void compileCheckBox(const Node& n, ObjectSpec& o) {
+        o.checked = n.boolean(QStringLiteral("Checked"), true);
+        o.style.family = installedFamily(QStringLiteral("DejaVu Sans"));
+        o.style.bold = false;
+        o.style.color = delphiColor(n, QStringLiteral("CheckColor"), Qt::black);
+        o.style.pointSize = std::clamp(std::min(o.rect.width(), o.rect.height()) * 0.6, 1.0, 1000.0); // points of 1/72", from 96-dpi px
+        const QChar cross(0x2716), tick(0x2714), plus(0x271A), minus(0x2212), lineCross(0x2715);
+        o.checkMark = choice(o.name, n, "CheckStyle", {{"csCross", cross}, {"csCheck", tick}, {"csLineCross", lineCross}, {"csPlus", plus}}, cross);
+        o.uncheckMark = choice(o.name, n, "UncheckStyle", {{"usEmpty", QChar()}, {"usCross", cross}, {"usLineCross", lineCross}, {"usMinus", minus}}, QChar());
+        const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
+        const QString field = n.text(QStringLiteral("DataField"));
+        if (!field.isEmpty()) {
+            Expr e;
+            e.type = Expr::Type::Field;
+            e.dataset = ds.isEmpty() ? datasetName_ : ds;
+            e.name = field;
+            o.parts.append({QString(), std::make_shared<const Expr>(e), QChar(), QString()});
+            return;
+        }
+        QString expression = n.text(QStringLiteral("Expression")).trimmed();
+        if (expression.startsWith(QLatin1Char('[')) && expression.endsWith(QLatin1Char(']'))) expression = expression.mid(1, expression.size() - 2);
+        if (!expression.isEmpty()) o.parts.append({QString(), parseExpression(expression), QChar(), QString()});
+    }
+
+    // A table's cells print as memos at their places: columns side by side, rows one under another.
+    void compileTable(const Node& n, const Node& band, BandSpec& b) {
+        QList<double> widths;
+        for (const Node& c : n.children)
+            if (c.tag == QLatin1String("TfrxTableColumn")) widths << c.number(QStringLiteral("Width"), 0);
+        double top = n.number(QStringLiteral("Top"));
+        QList<int> coveredUntilRow(widths.size(), 0); // rows below a cell spanning several
+        int row = 0;
+        const QList<Node> rows = [&] {
+            QList<Node> out;
+            for (const Node& c : n.children)
+                if (c.tag == QLatin1String("TfrxTableRow")) out << c;
+            return out;
+        }();
+        for (qsizetype r = 0; r < rows.size(); ++r, ++row) {
+            const Node& rowNode = rows[r];
+            const double height = rowNode.number(QStringLiteral("Height"), 0);
+            double left = n.number(QStringLiteral("Left"));
+            int column = 0;
+            for (const Node& cell : rowNode.children) {
+                if (cell.tag != QLatin1String("TfrxTableCell")) continue;
+                while (column < widths.size() && coveredUntilRow[column] > row) left += widths[column++];
+                if (column >= widths.size()) break;
+                const int colSpan = cell.integer(QStringLiteral("ColSpan"), 1, 1, int(widths.size()) - column);
+                const int rowSpan = cell.integer(QStringLiteral("RowSpan"), 1, 1, int(rows.size() - r));
+                double width = 0, spanHeight = 0;
+                for (int c = column; c < column + colSpan; ++c) width += widths[c];
+                for (int k = 0; k < rowSpan; ++k) spanHeight += rows[r + k].number(QStringLiteral("Height"), 0);
+                Node& memo = ownedNodes_.emplace_back(cell);
+                memo.tag = QStringLiteral("TfrxMemoView");
+                memo.set(QStringLiteral("Left"), QString::number(left, 'g', 12));
+                memo.set(QStringLiteral("Top"), QString::number(top, 'g', 12));
+                memo.set(QStringLiteral("Width"), QString::number(width, 'g', 12));
+                memo.set(QStringLiteral("Height"), QString::number(spanHeight, 'g', 12));
+                compileObject(memo, band, b);
+                for (int c = column; c < column + colSpan; ++c) coveredUntilRow[c] = row + rowSpan;
+                left += width;
+                column += colSpan;
+            }
+            top += height;
+        }
     }
 
     // An enumerated property's value; one the engine does not know is named and the default used.
@@ -613,6 +718,7 @@ private:
 
     void compilePicture(const Node& n, ObjectSpec& o) {
         o.fit = PictureFit::of(n);
+        if (n.boolean(QStringLiteral("Transparent"), false)) o.transparent = delphiColor(n, QStringLiteral("TransparentColor"), Qt::white);
         o.dataField = n.text(QStringLiteral("DataField"));
         const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
         if (!o.dataField.isEmpty() && !ds.isEmpty() && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
@@ -621,7 +727,7 @@ private:
         }
         if (!o.dataField.isEmpty()) return;
         text::Outcome<QImage> picture = pictureOf(n);
-        o.image = std::move(picture.value);
+        o.image = withoutColor(picture.value, o.transparent);
         if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
     }
 
@@ -635,7 +741,7 @@ private:
         if (bytes != lastFieldPicture_.first) {
             text::Outcome<QImage> picture = decodePicture(bytes);
             if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
-            lastFieldPicture_ = {QByteArray(bytes.constData(), bytes.size()), std::move(picture.value)};
+            lastFieldPicture_ = {QByteArray(bytes.constData(), bytes.size()), withoutColor(picture.value, o.transparent)};
         }
         return lastFieldPicture_.second;
     }
@@ -776,6 +882,22 @@ private:
         }
     }
 
+    // An AutoWidth memo as wide as its longest line; a right-aligned one keeps its right edge,
+    // a centred one its centre.
+    static void fitWidth(const ObjectSpec& o, PreparedItem& item) {
+        const double widest = item.lineWidths.isEmpty() ? 0 : *std::max_element(item.lineWidths.begin(), item.lineWidths.end());
+        const double width = widest + 2 * o.gapX;
+        const bool turned = o.rotation == 90 || o.rotation == 270;
+        if (turned) {
+            item.rect.setHeight(width);
+            return;
+        }
+        const double grow = width - item.rect.width();
+        if (o.hAlign == HAlign::Right) item.rect.setLeft(item.rect.left() - grow);
+        else if (o.hAlign == HAlign::Center) item.rect.adjust(-grow / 2, 0, grow / 2, 0);
+        else item.rect.setWidth(width);
+    }
+
     PreparedItem makeItem(const ObjectSpec& o) {
         printing_ = &o;
         readMissingDataset_ = false;
@@ -795,10 +917,44 @@ private:
             TextFace& face = TextFace::of(o.style);
             item.lineHeight = face.metrics().height() + o.lineSpacing;
             item.ascent = face.metrics().ascent();
+            item.rotation = o.rotation;
             const QString text = o.missingDataset ? QString() : memoText(o);
             if (text.isEmpty() || readMissingDataset_) break;
-            if (o.htmlTags) layoutStyledText(parseHtmlText(text, o.style), o.rect.width() - 2 * o.gapX, o.wordWrap, o.lineSpacing, item);
-            else wrap(text, face, o.rect.width() - 2 * o.gapX, o.wordWrap, item);
+            // Turned a quarter, the text runs along the object's height.
+            const double along = o.rotation == 90 || o.rotation == 270 ? o.rect.height() : o.rect.width();
+            const bool wraps = o.wordWrap && !o.autoWidth;
+            if (o.htmlTags) layoutStyledText(parseHtmlText(text, o.style), along - 2 * o.gapX, wraps, o.lineSpacing, item);
+            else wrap(text, face, along - 2 * o.gapX, wraps, item);
+            if (o.autoWidth) fitWidth(o, item);
+            break;
+        }
+        case ObjectSpec::Kind::Rich:
+            item.kind = PreparedItem::Kind::Text;
+            item.hAlign = o.hAlign;
+            item.gapX = o.gapX;
+            item.gapY = o.gapY;
+            layoutStyledText(o.rich, o.rect.width() - 2 * o.gapX, true, 0, item);
+            break;
+        case ObjectSpec::Kind::CheckBox: {
+            item.kind = PreparedItem::Kind::Text;
+            item.hAlign = HAlign::Center;
+            item.vAlign = VAlign::Center;
+            item.gapX = item.gapY = 0;
+            bool checked = o.checked;
+            if (!o.parts.isEmpty()) {
+                const Value v = evaluate(*o.parts.first().expression, *this);
+                checked = v.kind == Value::Kind::Number ? v.number != 0
+                        : v.kind == Value::Kind::Text ? QStringList({"true", "1", "ano", "a", "t", "y"}).contains(v.text.trimmed().toLower())
+                        : v.toBool();
+            }
+            const QChar mark = checked ? o.checkMark : o.uncheckMark;
+            TextFace& face = TextFace::of(o.style);
+            item.lineHeight = face.metrics().height();
+            item.ascent = face.metrics().ascent();
+            if (!mark.isNull() && !readMissingDataset_) {
+                item.lines << QString(mark);
+                item.lineWidths << face.width(QString(mark));
+            }
             break;
         }
         case ObjectSpec::Kind::Line:
@@ -1194,6 +1350,7 @@ private:
     QString datasetName_;
     Script script_;
     std::deque<PageSpec> pages_;
+    std::deque<Node> ownedNodes_; // table cells as memos
     QHash<QString, QString> variables_;
     QHash<QString, ExprPtr> parsedVariables_;
     QHash<QString, int> columns_;

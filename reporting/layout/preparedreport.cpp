@@ -139,6 +139,20 @@ void drawLine(QPainter& p, TextFace& face, const TextStyle& style, QPointF basel
 
 void drawText(QPainter& p, const PreparedItem& item) {
     if (item.lines.isEmpty()) return;
+    if (item.rotation != 0) {
+        // Drawn upright in a box turned with the text, about the object's centre.
+        PreparedItem upright = item;
+        upright.rotation = 0;
+        const bool quarter = item.rotation == 90 || item.rotation == 270;
+        const QSizeF size = quarter ? item.rect.size().transposed() : item.rect.size();
+        upright.rect = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
+        p.save();
+        p.translate(item.rect.center());
+        p.rotate(-item.rotation);
+        drawText(p, upright);
+        p.restore();
+        return;
+    }
     TextFace& face = TextFace::of(item.style);
     p.setPen(item.style.color);
     const QRectF inner = item.rect.adjusted(item.gapX, item.gapY, -item.gapX, -item.gapY);

@@ -64,6 +64,7 @@ struct PreparedItem {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool clipped = true;
+    int rotation = 0; // degrees counter-clockwise: 0, 90, 180 or 270
     // Line: from rect.topLeft() to rect.bottomRight()
     // Shape
     ShapeKind shape = ShapeKind::Rectangle;

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace dorvik::reporting {
@@ -337,6 +338,110 @@ TEST_F(ForeignTemplates, SubreportPrintsItsPageInItsPlace) {
         EXPECT_EQ(item->rect.topLeft(), e.at) << e.text;
     }
     EXPECT_EQ(r.notices, QStringList({"Nic se netiskne: stránka Chybi v šabloně není"}));
+}
+
+TEST_F(ForeignTemplates, AutoWidthRotationCheckBoxesTablesAndTransparentPictures) {
+    const QString white = [] {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 20; x < 40; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
+        QByteArray file;
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return picturePropData(file);
+    }();
+    const PreparedReport r = prepare(
+        QStringLiteral(
+            "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"300\" DataSetName=\"frxDBDataset1\">"
+            "<TfrxMemoView Name=\"Soucet\" Left=\"200\" Width=\"50\" Height=\"20\" AutoWidth=\"True\" HAlign=\"haRight\" Text=\"Celkem 12 345 678,90 Kč\"/>"
+            "<TfrxMemoView Name=\"Svisle\" Left=\"300\" Width=\"20\" Height=\"200\" Rotation=\"90\" Text=\"Svisle psaný text\"/>"
+            "<TfrxMemoView Name=\"Sikmo\" Left=\"350\" Width=\"20\" Height=\"20\" Rotation=\"45\" Text=\"x\"/>"
+            "<TfrxCheckBoxView Name=\"Zaskrtnuto\" Left=\"400\" Width=\"16\" Height=\"16\" CheckStyle=\"csCheck\" "
+            "Expression=\"&lt;frxDBDataset1.&quot;N&quot;&gt; &gt; 1\"/>"
+            "<TfrxTableObject Name=\"Tabulka\" Left=\"0\" Top=\"40\">"
+            "<TfrxTableColumn Name=\"S1\" Width=\"100\"/><TfrxTableColumn Name=\"S2\" Width=\"150\"/>"
+            "<TfrxTableRow Name=\"R1\" Height=\"20\"><TfrxTableCell Name=\"A\" Text=\"a[frxDBDataset1.&quot;N&quot;]\"/>"
+            "<TfrxTableCell Name=\"B\" Text=\"b\"/></TfrxTableRow>"
+            "<TfrxTableRow Name=\"R2\" Height=\"30\"><TfrxTableCell Name=\"C\" ColSpan=\"2\" Text=\"c\"/><TfrxTableCell Name=\"Navic\"/></TfrxTableRow>"
+            "</TfrxTableObject>"
+            "<TfrxPictureView Name=\"Logo\" Left=\"500\" Width=\"40\" Height=\"20\" Transparent=\"True\" TransparentColor=\"16777215\" Picture.PropData=\"%1\"/>"
+            "</TfrxMasterData>")
+            .arg(white),
+        numbers(2));
+    const PreparedPage& page = r.pages.at(0);
+    const double left = 10 * mm, top = 10 * mm;
+
+    const PreparedItem* total = test::findText(page, "Celkem 12 345 678,90 Kč");
+    ASSERT_TRUE(total) << "an AutoWidth memo keeps its text on one line";
+    EXPECT_NEAR(total->rect.right(), left + 250, 0.01) << "right-aligned, it grows to the left";
+    EXPECT_NEAR(total->rect.width(), total->lineWidths[0] + 4, 0.01);
+
+    const PreparedItem* upright = test::findText(page, "Svisle psaný text");
+    ASSERT_TRUE(upright) << "turned a quarter, the text runs along the height";
+    EXPECT_EQ(upright->rotation, 90);
+    EXPECT_EQ(test::findText(page, "x")->rotation, 0);
+
+    QStringList marks;
+    for (const PreparedPage& p : r.pages)
+        for (const PreparedItem& i : p.items)
+            if (i.rect.left() == left + 400) marks << i.plainText();
+    EXPECT_EQ(marks, QStringList({"", QString(QChar(0x2714))}));
+
+    const auto at = [&](const char* text) {
+        const PreparedItem* item = test::findText(page, text);
+        return item ? item->rect : QRectF();
+    };
+    EXPECT_EQ(at("a1"), QRectF(left, top + 40, 100, 20));
+    EXPECT_EQ(at("b"), QRectF(left + 100, top + 40, 150, 20));
+    EXPECT_EQ(at("c"), QRectF(left, top + 60, 250, 30)) << "a cell spanning both columns";
+
+    for (const PreparedItem& i : page.items)
+        if (i.kind == PreparedItem::Kind::Picture) {
+            EXPECT_EQ(qAlpha(i.image.pixel(5, 10)), 0) << "white made clear";
+            EXPECT_EQ(i.image.pixel(35, 10), qRgb(255, 0, 0));
+        }
+    EXPECT_EQ(r.notices, QStringList({"Sikmo: Rotation=\"45\" program nezná, platí výchozí"}));
+
+    // Painted, the turned text stands upright in its tall, narrow box.
+    QImage sheet(page.size.toSize(), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        PreparedPage only{page.size, {}, {*upright}};
+        paintPage(painter, only);
+    }
+    QRect ink;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if (qGray(sheet.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(upright->rect.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    EXPECT_GT(ink.height(), 4 * ink.width());
+}
+
+TEST(RichText, RtfGivesItsTextAndBasicFormattingAndNamesTheRest) {
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238{\\*\\panose 020b0604020202020204} Arial;}"
+                           "{\\f1 Times New Roman;}}{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Msftedit;}"
+                           "\\pard\\qc\\f0\\fs20 Cena \\b celkem\\b0  \\cf1\\'9a\\'e8\\cf0\\par"
+                           "\\pard druh\\'fd \\i\\f1 odstavec\\i0  \\u8364?{\\pict\\pngblip 89504e47}\\par}";
+    const RichText t = parseRtf(rtf, TextStyle{"Liberation Sans", 8});
+    QString plain;
+    for (const StyledText& p : t.pieces) plain += p.text;
+    EXPECT_EQ(plain, "Cena celkem šč\ndruhý odstavec €");
+    EXPECT_EQ(t.align, HAlign::Center);
+    ASSERT_GE(t.pieces.size(), 4);
+    EXPECT_EQ(t.pieces[0].style.pointSize, 10);
+    EXPECT_EQ(t.pieces[0].style.family, "Liberation Sans");
+    EXPECT_EQ(t.pieces[1].text, "celkem");
+    EXPECT_TRUE(t.pieces[1].style.bold);
+    EXPECT_EQ(t.pieces[3].text, "šč");
+    EXPECT_EQ(t.pieces[3].style.color, QColor(Qt::red));
+    const auto italic = std::find_if(t.pieces.begin(), t.pieces.end(), [](const StyledText& p) { return p.style.italic; });
+    ASSERT_NE(italic, t.pieces.end());
+    EXPECT_EQ(italic->text, "odstavec");
+    EXPECT_EQ(italic->style.family, "Liberation Serif");
+    EXPECT_EQ(t.leftOut, QStringList({"obrázek v textu"}));
 }
 
 // Numbers no designer writes: bounded, never cast into nonsense or a run that never ends.
