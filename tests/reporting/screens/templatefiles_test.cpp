@@ -58,6 +58,7 @@ TEST_F(TemplateFiles, EachPrintsAsMeantAndKeepsEverythingThroughOurDesigner) {
         {"pagecolumns.fr3", 1, ""},   {"functions.fr3", 2, ""},    {"barcodes.fr3", 1, ""},
         {"dodaci.fr3", 2, ""},        {"fonts.fr3", 1, ""},       {"scripts.fr3", 2, ""},
         {"detail.fr3", 2, ""},        {"subreport.fr3", 2, ""},   {"objects.fr3", 2, ""},
+        {"alphabets.fr3", 1, ""},
         {"missingdataset.fr3", 2, "Sklady se netiskne: datová sada frxDBDataset2 není k dispozici"},
     };
     const std::shared_ptr<const MemoryData> rows = goods();
