@@ -247,7 +247,8 @@ public:
         return report;
     }
 
-    std::optional<PreparedItem> designItem(const Node& object, const Node& band) {
+    QList<PreparedItem> designItems(const Node& object, const Node& band) {
+        designing_ = true;
         Node shown = object;
         if (object.has(QStringLiteral("DataField")))
             shown.set(QStringLiteral("Text"), QStringLiteral("[%1.\"%2\"]").arg(object.text(QStringLiteral("DataSetName"), datasetName_),
@@ -257,8 +258,9 @@ public:
         shown.set(QStringLiteral("AllowExpressions"), QStringLiteral("False"));
         BandSpec b;
         compileObject(shown, band, b);
-        if (b.objects.isEmpty()) return std::nullopt;
-        return makeItem(b.objects.first());
+        QList<PreparedItem> items;
+        for (const ObjectSpec& o : b.objects) items << makeItem(o);
+        return items;
     }
 
     // EvalContext
@@ -558,7 +560,7 @@ private:
             o.clipped = n.boolean(QStringLiteral("Clipped"), true);
             o.hideZeros = n.boolean(QStringLiteral("HideZeros"), false);
             o.htmlTags = n.boolean(QStringLiteral("AllowHTMLTags"), false);
-            o.autoWidth = n.boolean(QStringLiteral("AutoWidth"), false);
+            o.autoWidth = !designing_ && n.boolean(QStringLiteral("AutoWidth"), false); // the designer shows the object's own box
             o.rotation = choice(o.name, n, "Rotation", {{"0", 0}, {"90", 90}, {"180", 180}, {"270", 270}}, 0);
             o.gapX = n.number(QStringLiteral("GapX"), 2);
             o.gapY = n.number(QStringLiteral("GapY"), 1);
@@ -695,6 +697,7 @@ private:
                 memo.set(QStringLiteral("Top"), QString::number(top, 'g', 12));
                 memo.set(QStringLiteral("Width"), QString::number(width, 'g', 12));
                 memo.set(QStringLiteral("Height"), QString::number(spanHeight, 'g', 12));
+                if (designing_) memo.set(QStringLiteral("AllowExpressions"), QStringLiteral("False"));
                 compileObject(memo, band, b);
                 for (int c = column; c < column + colSpan; ++c) coveredUntilRow[c] = row + rowSpan;
                 left += width;
@@ -1362,6 +1365,7 @@ private:
     std::pair<QByteArray, QImage> lastFieldPicture_;
     const ObjectSpec* printing_ = nullptr; // the object whose values are being read
     bool readMissingDataset_ = false;
+    bool designing_ = false; // drawing objects for the designer: texts as written
     Value value_; // the memo value a highlight's condition reads
 
     // State of a pass
@@ -1392,10 +1396,10 @@ PreparedReport prepareReport(const Template& report, const DataSource& data, con
     return Engine(report, data, datasetName).run();
 }
 
-std::optional<PreparedItem> designItem(const Node& object, const Node& band) {
+QList<PreparedItem> designItems(const Node& object, const Node& band) {
     static const Template none;
     static const MemoryData noData;
-    return Engine(none, noData, DatasetName).designItem(object, band);
+    return Engine(none, noData, DatasetName).designItems(object, band);
 }
 
 } // namespace dorvik::reporting

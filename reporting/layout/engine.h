@@ -4,7 +4,6 @@
 #include "reporting/layout/preparedreport.h"
 #include "reporting/format/template.h"
 
-#include <optional>
 
 namespace dorvik::reporting {
 
@@ -17,8 +16,8 @@ inline const QString DatasetName = QStringLiteral("frxDBDataset1");
 PreparedReport prepareReport(const Template& report, const DataSource& data,
                              const QString& datasetName = DatasetName);
 
-// An object of a band as the designer draws it: the text as written, nothing evaluated.
-// Empty for elements the engine does not draw.
-std::optional<PreparedItem> designItem(const Node& object, const Node& band);
+// An object of a band as the designer draws it: the text as written, nothing evaluated; a
+// table as its cells. Empty for elements the engine does not draw.
+QList<PreparedItem> designItems(const Node& object, const Node& band);
 
 } // namespace dorvik::reporting
