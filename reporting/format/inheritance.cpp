@@ -32,9 +32,21 @@ void mergeVariables(Node& into, const Node& changes) {
     }
 }
 
+// Older designers keep the report's lists in its PropData: the child's stream follows the
+// parent's, whose closing empty name goes, and the reader lets a later item of a name win.
+QString joinedPropData(QString parent, const QString& child) {
+    if (parent.endsWith(QLatin1String("00"))) parent.chop(2);
+    return parent + child;
+}
+
 void merge(Node& into, const Node& changes) {
-    for (const Attribute& a : changes.attributes)
-        if (a.name != QLatin1String("ParentReport")) into.set(a.name, a.value);
+    for (const Attribute& a : changes.attributes) {
+        if (a.name == QLatin1String("ParentReport")) continue;
+        if (a.name == QLatin1String("PropData") && into.tag == QLatin1String("TfrxReport") && into.has(a.name))
+            into.set(a.name, joinedPropData(into.text(a.name), a.value));
+        else
+            into.set(a.name, a.value);
+    }
     for (const Node& c : changes.children) {
         const QString name = c.text(Name);
         if (c.tag == Inherited) {

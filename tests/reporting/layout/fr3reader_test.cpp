@@ -226,6 +226,21 @@ TEST(Fr3Reader, InheritedTemplateTakesItsParentFromBesideItAndAppliesItsChanges)
     for (const Variable& v : t.variables) variables << v.name + "=" + v.value;
     EXPECT_EQ(variables, QStringList({" Firma=", "Nazev='Velmo'", "Sklad='Praha'", "Doklad='DL'"}));
 
+    // The same where the lists stand in PropData, as older designers keep them.
+    write(dir.filePath("stary.fr3"), head + "<TfrxReport Version=\"4.13\" PropData=\""
+                                         + propData({{"Datasets", {" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\""}},
+                                                     {"Variables", {" Name=\"Nazev\" Value=\"'Velmo'\"", " Name=\"Sklad\" Value=\"'Brno'\""}}}).toLatin1()
+                                         + "\"><TfrxReportPage Name=\"Page1\"/></TfrxReport>");
+    write(dir.filePath("potomek.fr3"), head + "<inherited ParentReport=\"stary.fr3\" PropData=\""
+                                           + propData({{"Datasets", {" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\""}},
+                                                       {"Variables", {" Name=\"Sklad\" Value=\"'Praha'\"", " Name=\"Doklad\" Value=\"'DL'\""}}}).toLatin1()
+                                           + "\"/>");
+    const Template old = readTemplate(dir.filePath("potomek.fr3"));
+    variables.clear();
+    for (const Variable& v : old.variables) variables << v.name + "=" + v.value;
+    EXPECT_EQ(variables, QStringList({"Nazev='Velmo'", "Sklad='Praha'", "Doklad='DL'"}));
+    EXPECT_EQ(old.datasets.size(), 1);
+
     write(dir.filePath("smycka.fr3"), head + "<inherited ParentReport=\"smycka.fr3\"/>");
     try {
         readTemplate(dir.filePath("smycka.fr3"));

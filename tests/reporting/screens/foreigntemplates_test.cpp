@@ -44,12 +44,12 @@ TEST_F(ForeignTemplates, WhatReadsADatasetTheProgramLacksPrintsNothingAndIsNamed
     EXPECT_TRUE(preview.findChild<QLabel*>("Stav")->text().startsWith("Pole se netiskne: datová sada frxDBDataset2 není k dispozici; Sklady"));
 }
 
-// A 40 x 20 picture, red on the left half and blue on the right, as an image file.
-QByteArray imageFile(const char* format) {
+// A 40 x 20 picture, red on the left half and blue on the right (or in the colours given), as an image file.
+QByteArray imageFile(const char* format, QRgb left = qRgb(255, 0, 0), QRgb right = qRgb(0, 0, 255)) {
     QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    image.fill(left);
     for (int y = 0; y < 20; ++y)
-        for (int x = 20; x < 40; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+        for (int x = 20; x < 40; ++x) image.setPixel(x, y, right);
     QByteArray file;
     QBuffer buffer(&file);
     buffer.open(QIODevice::WriteOnly);
@@ -341,17 +341,7 @@ TEST_F(ForeignTemplates, SubreportPrintsItsPageInItsPlace) {
 }
 
 TEST_F(ForeignTemplates, AutoWidthRotationCheckBoxesTablesAndTransparentPictures) {
-    const QString white = [] {
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 20; x < 40; ++x) image.setPixel(x, y, qRgb(255, 0, 0));
-        QByteArray file;
-        QBuffer buffer(&file);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return picturePropData(file);
-    }();
+    const QString white = picturePropData(imageFile("PNG", qRgb(255, 255, 255), qRgb(255, 0, 0)));
     const PreparedReport r = prepare(
         QStringLiteral(
             "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"300\" DataSetName=\"frxDBDataset1\">"
