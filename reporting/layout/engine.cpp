@@ -668,17 +668,13 @@ private:
         QList<double> widths;
         for (const Node& c : n.children)
             if (c.tag == QLatin1String("TfrxTableColumn")) widths << c.number(QStringLiteral("Width"), 0);
+        QList<const Node*> rows;
+        for (const Node& c : n.children)
+            if (c.tag == QLatin1String("TfrxTableRow")) rows << &c;
         double top = n.number(QStringLiteral("Top"));
         QList<int> coveredUntilRow(widths.size(), 0); // rows below a cell spanning several
-        int row = 0;
-        const QList<Node> rows = [&] {
-            QList<Node> out;
-            for (const Node& c : n.children)
-                if (c.tag == QLatin1String("TfrxTableRow")) out << c;
-            return out;
-        }();
-        for (qsizetype r = 0; r < rows.size(); ++r, ++row) {
-            const Node& rowNode = rows[r];
+        for (int row = 0; row < rows.size(); ++row) {
+            const Node& rowNode = *rows[row];
             const double height = rowNode.number(QStringLiteral("Height"), 0);
             double left = n.number(QStringLiteral("Left"));
             int column = 0;
@@ -687,10 +683,10 @@ private:
                 while (column < widths.size() && coveredUntilRow[column] > row) left += widths[column++];
                 if (column >= widths.size()) break;
                 const int colSpan = cell.integer(QStringLiteral("ColSpan"), 1, 1, int(widths.size()) - column);
-                const int rowSpan = cell.integer(QStringLiteral("RowSpan"), 1, 1, int(rows.size() - r));
+                const int rowSpan = cell.integer(QStringLiteral("RowSpan"), 1, 1, int(rows.size()) - row);
                 double width = 0, spanHeight = 0;
                 for (int c = column; c < column + colSpan; ++c) width += widths[c];
-                for (int k = 0; k < rowSpan; ++k) spanHeight += rows[r + k].number(QStringLiteral("Height"), 0);
+                for (int k = 0; k < rowSpan; ++k) spanHeight += rows[row + k]->number(QStringLiteral("Height"), 0);
                 Node& memo = ownedNodes_.emplace_back(cell);
                 memo.tag = QStringLiteral("TfrxMemoView");
                 memo.set(QStringLiteral("Left"), QString::number(left, 'g', 12));
@@ -944,12 +940,7 @@ private:
             item.vAlign = VAlign::Center;
             item.gapX = item.gapY = 0;
             bool checked = o.checked;
-            if (!o.parts.isEmpty()) {
-                const Value v = evaluate(*o.parts.first().expression, *this);
-                checked = v.kind == Value::Kind::Number ? v.number != 0
-                        : v.kind == Value::Kind::Text ? QStringList({"true", "1", "ano", "a", "t", "y"}).contains(v.text.trimmed().toLower())
-                        : v.toBool();
-            }
+            if (!o.parts.isEmpty()) checked = evaluate(*o.parts.first().expression, *this).toBool();
             const QChar mark = checked ? o.checkMark : o.uncheckMark;
             TextFace& face = TextFace::of(o.style);
             item.lineHeight = face.metrics().height();
