@@ -455,15 +455,25 @@ private:
     }
 
     // Each subreport finds the page it prints; that page prints nowhere else.
+    // Page furniture prints without breaking the page, so a subreport there is named instead.
     void resolveSubreports() {
-        for (PageSpec& page : pages_)
-            for (BandSpec& band : page.bands)
+        for (PageSpec& page : pages_) {
+            const auto resolve = [&](BandSpec& band) {
+                const bool furniture = &band == &page.onPage || band.type == BandType::PageHeader || band.type == BandType::PageFooter
+                                    || band.type == BandType::ColumnHeader || band.type == BandType::ColumnFooter;
                 for (SubreportSpec& sub : band.subreports) {
+                    PageSpec* named = nullptr;
                     for (PageSpec& other : pages_)
-                        if (&other != &page && other.node->text(QStringLiteral("Name")) == sub.page) sub.spec = &other;
-                    if (sub.spec) sub.spec->subreport = true;
-                    else notice(QStringLiteral("%1 se netiskne: stránka %2 v šabloně není").arg(sub.name, sub.page));
+                        if (&other != &page && other.node->text(QStringLiteral("Name")) == sub.page) named = &other;
+                    if (!named) notice(QStringLiteral("%1 se netiskne: stránka %2 v šabloně není").arg(sub.name, sub.page));
+                    else if (furniture) notice(QStringLiteral("%1 se netiskne: podsestava v pásu stránky").arg(sub.name));
+                    else sub.spec = named;
+                    if (named) named->subreport = true;
                 }
+            };
+            resolve(page.onPage);
+            for (BandSpec& band : page.bands) resolve(band);
+        }
     }
 
     // Lends the script every page, band and object, now that they stand where they stay.
@@ -1052,6 +1062,7 @@ private:
         const double h = layoutBand(*b, items);
         place(items, y_);
         y_ += h;
+        if (!b->subreports.isEmpty()) printSubreports(*b, y_ - h);
         afterPrint(b);
         printed(*b);
         printFixed(b->child);

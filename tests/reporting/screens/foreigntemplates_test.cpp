@@ -312,6 +312,8 @@ TEST_F(ForeignTemplates, SubreportPrintsItsPageInItsPlace) {
     const QByteArray xml =
         "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport>"
         "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        "<TfrxPageHeader Name=\"Zahlavi\" Height=\"0\"><TfrxSubreport Name=\"VZahlavi\" Page=\"Souhrn\"/></TfrxPageHeader>"
+        "<TfrxReportTitle Name=\"Titul\" Height=\"0\"><TfrxSubreport Name=\"VTitulu\" Left=\"600\" Page=\"Titulek\"/></TfrxReportTitle>"
         "<TfrxMasterData Name=\"Hlava\" Top=\"10\" Height=\"40\" RowCount=\"1\">"
         "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"hlava\"/>"
         "<TfrxSubreport Name=\"Vlevo\" Left=\"0\" Top=\"20\" Width=\"200\" Height=\"20\" Page=\"Radky\"/>"
@@ -321,23 +323,24 @@ TEST_F(ForeignTemplates, SubreportPrintsItsPageInItsPlace) {
         "</TfrxReportPage>"
         "<TfrxReportPage Name=\"Radky\"><TfrxMasterData Name=\"R\" Top=\"0\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
         "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"r[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData></TfrxReportPage>"
+        "<TfrxReportPage Name=\"Titulek\"><TfrxReportTitle Name=\"TT\" Height=\"10\"><TfrxMemoView Width=\"100\" Height=\"10\" Text=\"titulek\"/></TfrxReportTitle></TfrxReportPage>"
         "<TfrxReportPage Name=\"Souhrn\"><TfrxReportTitle Name=\"T\" Height=\"15\"><TfrxMemoView Width=\"100\" Height=\"15\" Text=\"souhrn\"/></TfrxReportTitle>"
         "</TfrxReportPage></TfrxReport>";
     const PreparedReport r = prepareReport(parseTemplate(xml), numbers(3));
     ASSERT_EQ(r.pages.size(), 1) << "the subreports' pages print only in their places";
-    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"hlava", "r1", "r2", "r3", "souhrn", "konec"}));
-    const double left = 10 * mm, top = 10 * mm;
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"titulek", "hlava", "r1", "r2", "r3", "souhrn", "konec"}));
+    const double left = 10 * mm, top = 10 * mm + 10;
     const struct {
         const char* text;
         QPointF at;
-    } expected[] = {{"hlava", {left, top}}, {"r1", {left, top + 20}}, {"r3", {left, top + 60}},
+    } expected[] = {{"titulek", {left + 600, top - 10}}, {"hlava", {left, top}}, {"r1", {left, top + 20}}, {"r3", {left, top + 60}},
                     {"souhrn", {left + 300, top + 10}}, {"konec", {left, top + 80}}};
     for (const auto& e : expected) {
         const PreparedItem* item = test::findText(r.pages[0], e.text);
         ASSERT_TRUE(item) << e.text;
         EXPECT_EQ(item->rect.topLeft(), e.at) << e.text;
     }
-    EXPECT_EQ(r.notices, QStringList({"Nic se netiskne: stránka Chybi v šabloně není"}));
+    EXPECT_EQ(r.notices, QStringList({"VZahlavi se netiskne: podsestava v pásu stránky", "Nic se netiskne: stránka Chybi v šabloně není"}));
 }
 
 TEST_F(ForeignTemplates, AutoWidthRotationCheckBoxesTablesAndTransparentPictures) {
