@@ -586,11 +586,7 @@ private:
                 missingDataset(o.name, ds);
             }
             if (!o.dataField.isEmpty()) {
-                Expr e;
-                e.type = Expr::Type::Field;
-                e.dataset = ds.isEmpty() ? datasetName_ : ds;
-                e.name = o.dataField;
-                o.parts.append({QString(), std::make_shared<const Expr>(e), QChar(), QString()});
+                o.parts.append(fieldPart(ds, o.dataField));
             } else {
                 const QString text = QString(n.text(QStringLiteral("Text"))).remove(QLatin1Char('\r'));
                 if (n.boolean(QStringLiteral("AllowExpressions"), true)) o.parts = splitMemoText(text);
@@ -629,12 +625,8 @@ private:
             } catch (const TemplateError& e) {
                 notice(o.name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
             }
-            RichText text = parseRtf(rtf, o.style);
-            o.rich = std::move(text.pieces);
-            o.hAlign = text.align;
-            for (const QString& what : text.leftOut) notice(QStringLiteral("%1: %2 se netiskne").arg(o.name, what));
-            if (n.has(QStringLiteral("DataField")) || n.has(QStringLiteral("Expression")))
-                notice(QStringLiteral("%1: text z pole se netiskne, jen text uložený v šabloně").arg(o.name));
+            o.rich = richText(o, rtf, o.hAlign);
+            if (std::optional<TextPart> bound = boundValue(n)) o.parts.append(std::move(*bound));
             break;
         }
         case ObjectSpec::Kind::Barcode: {
@@ -658,19 +650,26 @@ private:
         const QChar cross(0x2716), tick(0x2714), plus(0x271A), minus(0x2212), lineCross(0x2715);
         o.checkMark = choice(o.name, n, "CheckStyle", {{"csCross", cross}, {"csCheck", tick}, {"csLineCross", lineCross}, {"csPlus", plus}}, cross);
         o.uncheckMark = choice(o.name, n, "UncheckStyle", {{"usEmpty", QChar()}, {"usCross", cross}, {"usLineCross", lineCross}, {"usMinus", minus}}, QChar());
-        const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
+        if (std::optional<TextPart> bound = boundValue(n)) o.parts.append(std::move(*bound));
+    }
+
+    // The value of a data field, as a part of a text.
+    TextPart fieldPart(const QString& dataset, const QString& field) const {
+        Expr e;
+        e.type = Expr::Type::Field;
+        e.dataset = dataset.isEmpty() ? datasetName_ : dataset;
+        e.name = field;
+        return {QString(), std::make_shared<const Expr>(e), QChar(), QString()};
+    }
+
+    // What a check box or rich text shows from the data: its DataField, else its Expression.
+    std::optional<TextPart> boundValue(const Node& n) const {
         const QString field = n.text(QStringLiteral("DataField"));
-        if (!field.isEmpty()) {
-            Expr e;
-            e.type = Expr::Type::Field;
-            e.dataset = ds.isEmpty() ? datasetName_ : ds;
-            e.name = field;
-            o.parts.append({QString(), std::make_shared<const Expr>(e), QChar(), QString()});
-            return;
-        }
+        if (!field.isEmpty()) return fieldPart(n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet"))), field);
         QString expression = n.text(QStringLiteral("Expression")).trimmed();
         if (expression.startsWith(QLatin1Char('[')) && expression.endsWith(QLatin1Char(']'))) expression = expression.mid(1, expression.size() - 2);
-        if (!expression.isEmpty()) o.parts.append({QString(), parseExpression(expression), QChar(), QString()});
+        if (expression.isEmpty()) return std::nullopt;
+        return TextPart{QString(), parseExpression(expression), QChar(), QString()};
     }
 
     // A table's cells print as memos at their places: columns side by side, rows one under another.
@@ -891,6 +890,14 @@ private:
         }
     }
 
+    // RTF as the object's styled text; what it leaves out is named.
+    QList<StyledText> richText(const ObjectSpec& o, const QByteArray& rtf, HAlign& align) {
+        RichText text = parseRtf(rtf, o.style);
+        align = text.align;
+        for (const QString& what : text.leftOut) notice(QStringLiteral("%1: %2 se netiskne").arg(o.name, what));
+        return std::move(text.pieces);
+    }
+
     // An AutoWidth memo as wide as its longest line; a right-aligned one keeps its right edge,
     // a centred one its centre.
     static void fitWidth(const ObjectSpec& o, PreparedItem& item) {
@@ -939,10 +946,18 @@ private:
         }
         case ObjectSpec::Kind::Rich:
             item.kind = PreparedItem::Kind::Text;
-            item.hAlign = o.hAlign;
             item.gapX = o.gapX;
             item.gapY = o.gapY;
-            layoutStyledText(o.rich, o.rect.width() - 2 * o.gapX, true, 0, item);
+            if (o.parts.isEmpty()) {
+                item.hAlign = o.hAlign;
+                layoutStyledText(o.rich, o.rect.width() - 2 * o.gapX, true, 0, item);
+            } else {
+                // A field holds RTF, or plain text shown in the object's style.
+                const QString text = evaluate(*o.parts.first().expression, *this).toText();
+                if (readMissingDataset_) break;
+                layoutStyledText(text.startsWith(QLatin1String("{\\rtf")) ? richText(o, text.toLatin1(), item.hAlign) : QList<StyledText>{{text, o.style, 0}},
+                                 o.rect.width() - 2 * o.gapX, true, 0, item);
+            }
             break;
         case ObjectSpec::Kind::CheckBox: {
             item.kind = PreparedItem::Kind::Text;

@@ -437,6 +437,22 @@ TEST(RichText, RtfGivesItsTextAndBasicFormattingAndNamesTheRest) {
     EXPECT_EQ(t.leftOut, QStringList({"obrázek v textu"}));
 }
 
+TEST_F(ForeignTemplates, RichTextFromAFieldPrintsPerRow) {
+    const PreparedReport r = prepare(
+        "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxRichView Name=\"Popis\" Width=\"300\" Height=\"20\" DataSet=\"frxDBDataset1\" DataField=\"POPIS\"/></TfrxMasterData>",
+        test::rows({"POPIS"}, {{"{\\rtf1\\ansi\\ansicpg1250\\qr \\b tu\\'e8n\\'e9\\b0  p\\'edsmo\\par}"}, {"prostý text"}, {QVariant()}}));
+    const QList<PreparedItem>& items = r.pages.at(0).items;
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].plainText(), "tučné písmo");
+    EXPECT_EQ(items[0].hAlign, HAlign::Right);
+    ASSERT_FALSE(items[0].runs.isEmpty());
+    EXPECT_TRUE(items[0].runs[0][0].style.bold);
+    EXPECT_EQ(items[1].plainText(), "prostý text");
+    EXPECT_EQ(items[2].plainText(), "");
+    EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
+}
+
 // Numbers no designer writes: bounded, never cast into nonsense or a run that never ends.
 TEST_F(ForeignTemplates, HostileNumbersInATemplateStayBounded) {
     const PreparedReport r = prepareReport(
