@@ -260,6 +260,16 @@ public:
         compileObject(shown, band, b);
         QList<PreparedItem> items;
         for (const ObjectSpec& o : b.objects) items << makeItem(o);
+        // A subreport shows as a framed box naming its page.
+        for (const SubreportSpec& sub : b.subreports) {
+            Node box{QStringLiteral("TfrxMemoView"), {}, {}};
+            for (const char* a : {"Left", "Top", "Width", "Height"}) box.set(QLatin1String(a), object.text(QLatin1String(a), QStringLiteral("0")));
+            box.set(QStringLiteral("Frame.Typ"), QStringLiteral("15"));
+            box.set(QStringLiteral("Text"), QStringLiteral("Podsestava %1").arg(sub.page));
+            BandSpec shownBox;
+            compileObject(box, band, shownBox);
+            items << makeItem(shownBox.objects.first());
+        }
         return items;
     }
 

@@ -364,7 +364,7 @@ TEST_F(Designer, MissingTemplateIsSavedAsANewFile) {
     EXPECT_EQ(test::pageTexts(r.pages[0]), QStringList({"1", "2"}));
 }
 
-// The designer draws a table as its cells, each text as written.
+// The designer draws a table as its cells, each text as written, and a subreport as a box.
 TEST(DesignItems, ATableShowsItsCellsAsWritten) {
     const Template t = readTemplate(QStringLiteral(DORVIK_TEST_TEMPLATES "/objects.fr3"));
     const Node& title = t.root.children.at(0).children.at(0);
@@ -373,6 +373,15 @@ TEST(DesignItems, ATableShowsItsCellsAsWritten) {
     QStringList texts;
     for (const PreparedItem& i : designItems(*table, title)) texts << i.lines.join(" ");
     EXPECT_EQ(texts, QStringList({"Sklad", "Výdej", "Příjem", "Brno", "[frxDBDataset1.\"MNOZ\"] ks", "12 ks", "přes dva sloupce"}));
+
+    // A subreport shows as a framed box naming the page it prints.
+    const Template withSubreport = readTemplate(QStringLiteral(DORVIK_TEST_TEMPLATES "/subreport.fr3"));
+    const Node& master = withSubreport.root.children.at(0).children.at(1);
+    const QList<PreparedItem> box = designItems(master.children.at(1), master);
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_EQ(box[0].plainText(), "Podsestava Page3");
+    EXPECT_EQ(box[0].rect, QRectF(4, 4, 340, 48));
+    EXPECT_EQ(box[0].frame.lines, 15);
 }
 
 } // namespace
