@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace dorvik::reporting {
 namespace {
@@ -100,6 +101,12 @@ Node readXml(const QByteArray& bytes) {
     if (!xml.readNextStartElement() || xml.hasError()) failHere();
     Node root = readElement(xml, old);
     if (xml.hasError()) failHere();
+    // A file joined from two, or with a tail of garbage, is not prepared as if it ended here.
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.hasError())
+            fail(QStringLiteral("Šablona nelze načíst: za kořenovým prvkem %1 následuje další obsah (řádek %2)").arg(root.tag).arg(xml.lineNumber()));
+    }
     return root;
 }
 
@@ -136,6 +143,22 @@ Node resolvedRoot(const QString& path, int generation) {
     return fromFile(path, [generation](const QByteArray& bytes, const QString& folder) { return resolvedRoot(bytes, folder, generation); });
 }
 
+// A list an inherited template joined from its parent's and its own names an item once, where
+// it first stood, with the last value given.
+void withoutRepeats(Template& t) {
+    QList<Variable> variables;
+    for (const Variable& v : t.variables) {
+        const auto same = std::find_if(variables.begin(), variables.end(), [&](const Variable& w) { return w.name == v.name; });
+        if (same != variables.end()) *same = v;
+        else variables << v;
+    }
+    t.variables = variables;
+    QList<DatasetRef> datasets;
+    for (const DatasetRef& d : t.datasets)
+        if (std::none_of(datasets.begin(), datasets.end(), [&](const DatasetRef& e) { return e.dataSetName == d.dataSetName; })) datasets << d;
+    t.datasets = datasets;
+}
+
 Template parsed(const QByteArray& bytes, const QString& folder) {
     Template t;
     t.oldFormat = isOldFormat(bytes);
@@ -154,6 +177,7 @@ Template parsed(const QByteArray& bytes, const QString& folder) {
         readPropData(t.root.text(QStringLiteral("PropData")), t);
         t.root.remove(QStringLiteral("PropData"));
     }
+    withoutRepeats(t);
     return t;
 }
 

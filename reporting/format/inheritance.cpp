@@ -1,5 +1,7 @@
 #include "reporting/format/inheritance.h"
 
+#include <algorithm>
+
 namespace dorvik::reporting {
 namespace {
 
@@ -20,9 +22,31 @@ Node* namedAnywhere(Node& n, const QString& name) {
     return nullptr;
 }
 
+// The child's variables join the parent's list; one of a name the parent has takes its place.
+void mergeVariables(Node& into, const Node& changes) {
+    for (const Node& item : changes.children) {
+        const QString name = item.text(Name);
+        const auto same = std::find_if(into.children.begin(), into.children.end(), [&](const Node& old) { return old.text(Name) == name; });
+        if (same != into.children.end()) *same = item;
+        else into.children.append(item);
+    }
+}
+
+// Older designers keep the report's lists in its PropData: the child's stream follows the
+// parent's, whose closing empty name goes, and the reader lets a later item of a name win.
+QString joinedPropData(QString parent, const QString& child) {
+    if (parent.endsWith(QLatin1String("00"))) parent.chop(2);
+    return parent + child;
+}
+
 void merge(Node& into, const Node& changes) {
-    for (const Attribute& a : changes.attributes)
-        if (a.name != QLatin1String("ParentReport")) into.set(a.name, a.value);
+    for (const Attribute& a : changes.attributes) {
+        if (a.name == QLatin1String("ParentReport")) continue;
+        if (a.name == QLatin1String("PropData") && into.tag == QLatin1String("TfrxReport") && into.has(a.name))
+            into.set(a.name, joinedPropData(into.text(a.name), a.value));
+        else
+            into.set(a.name, a.value);
+    }
     for (const Node& c : changes.children) {
         const QString name = c.text(Name);
         if (c.tag == Inherited) {
@@ -36,7 +60,8 @@ void merge(Node& into, const Node& changes) {
         else
             for (Node& old : into.children)
                 if (old.tag == c.tag && !old.has(Name)) same = &old;
-        if (same) *same = c;
+        if (same && c.tag == QLatin1String("Variables")) mergeVariables(*same, c);
+        else if (same) *same = c;
         else into.children.append(c);
     }
 }

@@ -1,6 +1,8 @@
 #include "reporting/layout/engine.h"
 
 #include "reporting/layout/barcode.h"
+#include "reporting/layout/fontmap.h"
+#include "reporting/format/propstream.h"
 #include "reporting/language/expression.h"
 #include "reporting/format/fr3reader.h"
 #include "reporting/layout/highlight.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace dorvik::reporting {
@@ -25,9 +28,19 @@ namespace {
 
 
 enum class BandType {
-    ReportTitle, PageHeader, ColumnHeader, Header, MasterData, GroupHeader, GroupFooter,
+    ReportTitle, PageHeader, ColumnHeader, Header, MasterData, DetailData, SubdetailData, GroupHeader, GroupFooter,
     Footer, ReportSummary, PageFooter, ColumnFooter, Child, Other
 };
+
+// 1 for master data, 2 for detail, 3 for subdetail; 0 for bands that print no rows.
+int dataLevel(BandType type) {
+    switch (type) {
+    case BandType::MasterData: return 1;
+    case BandType::DetailData: return 2;
+    case BandType::SubdetailData: return 3;
+    default: return 0;
+    }
+}
 
 BandType bandType(const QString& tag) {
     static const QHash<QString, BandType> types = {
@@ -36,6 +49,8 @@ BandType bandType(const QString& tag) {
         {QStringLiteral("TfrxColumnHeader"), BandType::ColumnHeader},
         {QStringLiteral("TfrxHeader"), BandType::Header},
         {QStringLiteral("TfrxMasterData"), BandType::MasterData},
+        {QStringLiteral("TfrxDetailData"), BandType::DetailData},
+        {QStringLiteral("TfrxSubdetailData"), BandType::SubdetailData},
         {QStringLiteral("TfrxGroupHeader"), BandType::GroupHeader},
         {QStringLiteral("TfrxGroupFooter"), BandType::GroupFooter},
         {QStringLiteral("TfrxFooter"), BandType::Footer},
@@ -48,7 +63,7 @@ BandType bandType(const QString& tag) {
 }
 
 struct ObjectSpec {
-    enum class Kind { Memo, Line, Shape, Picture, Barcode };
+    enum class Kind { Memo, Line, Shape, Picture, Barcode, CheckBox, Rich };
     Kind kind = Kind::Memo;
     const Node* node = nullptr;
     QString name;
@@ -67,10 +82,17 @@ struct ObjectSpec {
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true, clipped = true, hideZeros = false;
     bool htmlTags = false; // the text carries <b>, <font ...> and the like
+    bool autoWidth = false; // as wide as its longest line, never wrapped
+    int rotation = 0;
     double gapX = 2, gapY = 1, lineSpacing = 2;
     enum class Stretch { None, Actual, Max } stretch = Stretch::None;
     QChar formatKind;
     QString format;
+    // Check box: ticked by its expression or field, else by Checked
+    bool checked = false;
+    QChar checkMark, uncheckMark;
+    // Rich text, as the designer stored it
+    QList<StyledText> rich;
     // Barcode
     ExprPtr barcodeExpression;
     QString barcodeText;
@@ -78,12 +100,22 @@ struct ObjectSpec {
     // Picture: its own image, or one from the data field
     QImage image;
     PictureFit fit;
+    QColor transparent; // pixels of this colour let what is under the picture show
     // Shape, line
     ShapeKind shape = ShapeKind::Rectangle;
     bool diagonal = false;
     ScriptHandlers handlers;
     // The look of the item printed last, for the next one to share when alike.
     mutable QExplicitlySharedDataPointer<ItemLook> lastLook;
+};
+
+struct PageSpec;
+
+// A subreport object: the page it names prints in its place.
+struct SubreportSpec {
+    QString name, page;
+    double left = 0, top = 0;
+    PageSpec* spec = nullptr;
 };
 
 struct BandSpec {
@@ -103,6 +135,7 @@ struct BandSpec {
     QString childName;
     BandSpec* child = nullptr;
     QList<ObjectSpec> objects;
+    QList<SubreportSpec> subreports;
     ScriptHandlers handlers;
 };
 
@@ -112,12 +145,26 @@ struct Group {
     QString value;
 };
 
+// A data band with its header, footer and groups; the sections of the level below print in
+// full after each of its rows.
 struct Section {
     BandSpec* header = nullptr;
     BandSpec* data = nullptr;
     BandSpec* footer = nullptr;
     QList<Group> groups;
+    std::vector<Section> details;
 };
+
+// The section holding `band` as its header, data, footer or group band, searched through every level.
+const Section* sectionOf(const std::vector<Section>& sections, const BandSpec* band) {
+    for (const Section& s : sections) {
+        bool inSection = s.header == band || s.footer == band || s.data == band;
+        for (const Group& g : s.groups) inSection = inSection || g.header == band || g.footer == band;
+        if (inSection) return &s;
+        if (const Section* inner = sectionOf(s.details, band)) return inner;
+    }
+    return nullptr;
+}
 
 struct PageSpec {
     const Node* node = nullptr;
@@ -128,6 +175,7 @@ struct PageSpec {
     bool titleBeforeHeader = true;
     bool printIfEmpty = true; // false: no page at all when none of its data bands has a row
     bool visible = true;
+    bool subreport = false;   // printed only where a subreport object names it
     QList<double> columns;    // left edges of the page's columns; one column: {0}
     BandSpec onPage;          // objects placed on the page outside every band
     std::deque<BandSpec> bands;
@@ -137,7 +185,7 @@ struct PageSpec {
     BandSpec* columnFooter = nullptr;
     BandSpec* pageFooter = nullptr;
     BandSpec* summary = nullptr;
-    QList<Section> sections;
+    std::vector<Section> sections;
 };
 
 struct Aggregate {
@@ -184,13 +232,15 @@ public:
     Engine(const Template& t, const DataSource& data, const QString& datasetName, BrokenExpressions broken = BrokenExpressions::Empty)
         : data_(data), datasetName_(datasetName), script_(t.root) {
         broken_ = broken;
-        for (const Node& n : t.root.children)
-            if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
-        attachScript();
-        mentionsTotalPages_ = mentionsTotalPages_ || script_.readsTotalPages();
         // A name with a leading space is a category heading, not a variable.
         for (const Variable& v : t.variables)
             if (!v.name.startsWith(QLatin1Char(' '))) variables_.insert(v.name.toLower(), v.value);
+        for (const Node& n : t.root.children)
+            if (n.tag == QLatin1String("TfrxReportPage")) compilePage(n);
+            else if (n.tag == QLatin1String("TfrxDialogPage")) notice(QStringLiteral("%1 se nezobrazuje: dialogy program nezná").arg(n.text(QStringLiteral("Name"), n.tag)));
+        resolveSubreports();
+        attachScript();
+        mentionsTotalPages_ = mentionsTotalPages_ || script_.readsTotalPages();
     }
 
     PreparedReport run() {
@@ -204,7 +254,8 @@ public:
         return report;
     }
 
-    std::optional<PreparedItem> designItem(const Node& object, const Node& band) {
+    QList<PreparedItem> designItems(const Node& object, const Node& band) {
+        designing_ = true;
         Node shown = object;
         if (object.has(QStringLiteral("DataField")))
             shown.set(QStringLiteral("Text"), QStringLiteral("[%1.\"%2\"]").arg(object.text(QStringLiteral("DataSetName"), datasetName_),
@@ -214,8 +265,19 @@ public:
         shown.set(QStringLiteral("AllowExpressions"), QStringLiteral("False"));
         BandSpec b;
         compileObject(shown, band, b);
-        if (b.objects.isEmpty()) return std::nullopt;
-        return makeItem(b.objects.first());
+        QList<PreparedItem> items;
+        for (const ObjectSpec& o : b.objects) items << makeItem(o);
+        // A subreport shows as a framed box naming its page.
+        for (const SubreportSpec& sub : b.subreports) {
+            Node box{QStringLiteral("TfrxMemoView"), {}, {}};
+            for (const char* a : {"Left", "Top", "Width", "Height"}) box.set(QLatin1String(a), object.text(QLatin1String(a), QStringLiteral("0")));
+            box.set(QStringLiteral("Frame.Typ"), QStringLiteral("15"));
+            box.set(QStringLiteral("Text"), QStringLiteral("Podsestava %1").arg(sub.page));
+            BandSpec shownBox;
+            compileObject(box, band, shownBox);
+            items << makeItem(shownBox.objects.first());
+        }
+        return items;
     }
 
     // EvalContext
@@ -341,11 +403,12 @@ private:
                 for (BandSpec* c : ordered)
                     if (c->type == BandType::Child && c->name == b->childName) b->child = c;
 
-        // Headers and group headers wait for the next data band; footers pair with the
-        // nearest open header above them.
+        // Headers and group headers wait for the next data band; a data band opens a section
+        // inside the open one of the level above; footers pair with the innermost open section
+        // that has none and close the sections inside it.
         BandSpec* pendingHeader = nullptr;
         QList<Group> pendingGroups;
-        Section* current = nullptr;
+        std::vector<Section*> open;
         for (BandSpec* b : ordered) {
             switch (b->type) {
             case BandType::ReportTitle: page.title = b; break;
@@ -356,36 +419,41 @@ private:
             case BandType::ReportSummary: page.summary = b; break;
             case BandType::Header: pendingHeader = b; break;
             case BandType::GroupHeader: pendingGroups.append({b, nullptr, {}}); break;
-            case BandType::MasterData:
-                page.sections.append({pendingHeader, b, nullptr, pendingGroups});
-                current = &page.sections.last();
+            case BandType::MasterData: case BandType::DetailData: case BandType::SubdetailData: {
+                const size_t level = size_t(dataLevel(b->type));
+                if (open.size() >= level) open.resize(level - 1);
+                std::vector<Section>& into = open.empty() ? page.sections : open.back()->details;
+                into.push_back({pendingHeader, b, nullptr, pendingGroups, {}});
+                open.push_back(&into.back());
                 pendingHeader = nullptr;
                 pendingGroups.clear();
                 break;
+            }
             case BandType::GroupFooter:
-                if (current)
-                    for (qsizetype i = current->groups.size() - 1; i >= 0; --i)
-                        if (!current->groups[i].footer) {
-                            current->groups[i].footer = b;
-                            break;
-                        }
+                for (auto s = open.rbegin(); s != open.rend(); ++s) {
+                    const auto g = std::find_if((*s)->groups.rbegin(), (*s)->groups.rend(), [](const Group& g) { return !g.footer; });
+                    if (g == (*s)->groups.rend()) continue;
+                    g->footer = b;
+                    break;
+                }
                 break;
             case BandType::Footer:
-                if (current && !current->footer) current->footer = b;
+                for (size_t i = open.size(); i-- > 0;)
+                    if (!open[i]->footer) {
+                        open[i]->footer = b;
+                        open.resize(i + 1);
+                        break;
+                    }
                 break;
             default: break;
             }
         }
         // Aggregates: counted on the data band they name (or their section's), reset after
         // the band that shows them.
-        const BandSpec* firstData = page.sections.isEmpty() ? nullptr : page.sections.first().data;
+        const BandSpec* firstData = page.sections.empty() ? nullptr : page.sections.front().data;
         for (BandSpec* b : ordered) {
-            const BandSpec* sectionData = firstData;
-            for (const Section& s : page.sections) {
-                bool inSection = s.header == b || s.footer == b || s.data == b;
-                for (const Group& g : s.groups) inSection = inSection || g.header == b || g.footer == b;
-                if (inSection) sectionData = s.data;
-            }
+            const Section* section = sectionOf(page.sections, b);
+            const BandSpec* sectionData = section ? section->data : firstData;
             for (ObjectSpec& o : b->objects) {
                 QList<ExprPtr> found;
                 for (const TextPart& p : o.parts)
@@ -408,6 +476,28 @@ private:
                     aggregates_.emplace(e.get(), a);
                 }
             }
+        }
+    }
+
+    // Each subreport finds the page it prints; that page prints nowhere else.
+    // Page furniture prints without breaking the page, so a subreport there is named instead.
+    void resolveSubreports() {
+        for (PageSpec& page : pages_) {
+            const auto resolve = [&](BandSpec& band) {
+                const bool furniture = &band == &page.onPage || band.type == BandType::PageHeader || band.type == BandType::PageFooter
+                                    || band.type == BandType::ColumnHeader || band.type == BandType::ColumnFooter;
+                for (SubreportSpec& sub : band.subreports) {
+                    PageSpec* named = nullptr;
+                    for (PageSpec& other : pages_)
+                        if (&other != &page && other.node->text(QStringLiteral("Name")) == sub.page) named = &other;
+                    if (!named) notice(QStringLiteral("%1 se netiskne: stránka %2 v šabloně není").arg(sub.name, sub.page));
+                    else if (furniture) notice(QStringLiteral("%1 se netiskne: podsestava v pásu stránky").arg(sub.name));
+                    else sub.spec = named;
+                    if (named) named->subreport = true;
+                }
+            };
+            resolve(page.onPage);
+            for (BandSpec& band : page.bands) resolve(band);
         }
     }
 
@@ -446,7 +536,7 @@ private:
         b.reprint = n.boolean(QStringLiteral("ReprintOnNewPage"), false);
         b.keepTogether = type == BandType::GroupHeader && n.boolean(QStringLiteral("KeepTogether"), false);
         b.childName = n.text(QStringLiteral("Child"));
-        if (type == BandType::MasterData) {
+        if (dataLevel(type) > 0) {
             const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
             b.usesDataset = !ds.isEmpty();
             if (b.usesDataset && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
@@ -480,7 +570,18 @@ private:
         else if (tag == QLatin1String("TfrxShapeView") || tag == QLatin1String("TfrxGradientView")) o.kind = ObjectSpec::Kind::Shape;
         else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
         else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
-        else return;
+        else if (tag == QLatin1String("TfrxCheckBoxView")) o.kind = ObjectSpec::Kind::CheckBox;
+        else if (tag == QLatin1String("TfrxRichView")) o.kind = ObjectSpec::Kind::Rich;
+        else if (tag == QLatin1String("TfrxTableObject")) {
+            compileTable(n, band, b);
+            return;
+        } else if (tag == QLatin1String("TfrxSubreport")) {
+            b.subreports.append({n.text(QStringLiteral("Name"), tag), n.text(QStringLiteral("Page")), n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top"))});
+            return;
+        } else {
+            notice(QStringLiteral("%1 se netiskne: druh %2 program nezná").arg(n.text(QStringLiteral("Name"), tag), tag));
+            return;
+        }
         o.node = &n;
         o.name = n.text(QStringLiteral("Name"), tag);
         o.rect = saneRect(QRectF(n.number(QStringLiteral("Left")), n.number(QStringLiteral("Top")),
@@ -504,24 +605,20 @@ private:
         o.highlights = readHighlights(n, Look{o.style, o.fill, o.frame, true});
         switch (o.kind) {
         case ObjectSpec::Kind::Memo: {
-            const QString hAlign = n.text(QStringLiteral("HAlign"), QStringLiteral("haLeft"));
-            o.hAlign = hAlign == QLatin1String("haRight") ? HAlign::Right : hAlign == QLatin1String("haCenter") ? HAlign::Center
-                     : hAlign == QLatin1String("haBlock") ? HAlign::Block : HAlign::Left;
-            const QString vAlign = n.text(QStringLiteral("VAlign"), QStringLiteral("vaTop"));
-            o.vAlign = vAlign == QLatin1String("vaBottom") ? VAlign::Bottom : vAlign == QLatin1String("vaCenter") ? VAlign::Center : VAlign::Top;
+            o.hAlign = choice(o.name, n, "HAlign", {{"haLeft", HAlign::Left}, {"haRight", HAlign::Right}, {"haCenter", HAlign::Center}, {"haBlock", HAlign::Block}}, HAlign::Left);
+            o.vAlign = choice(o.name, n, "VAlign", {{"vaTop", VAlign::Top}, {"vaBottom", VAlign::Bottom}, {"vaCenter", VAlign::Center}}, VAlign::Top);
             o.wordWrap = n.boolean(QStringLiteral("WordWrap"), true);
             o.clipped = n.boolean(QStringLiteral("Clipped"), true);
             o.hideZeros = n.boolean(QStringLiteral("HideZeros"), false);
             o.htmlTags = n.boolean(QStringLiteral("AllowHTMLTags"), false);
+            o.autoWidth = !designing_ && n.boolean(QStringLiteral("AutoWidth"), false); // the designer shows the object's own box
+            o.rotation = choice(o.name, n, "Rotation", {{"0", 0}, {"90", 90}, {"180", 180}, {"270", 270}}, 0);
             o.gapX = n.number(QStringLiteral("GapX"), 2);
             o.gapY = n.number(QStringLiteral("GapY"), 1);
             o.lineSpacing = n.number(QStringLiteral("LineSpacing"), 2);
-            const QString stretch = n.text(QStringLiteral("StretchMode"));
-            o.stretch = stretch == QLatin1String("smActualHeight") ? ObjectSpec::Stretch::Actual
-                      : stretch == QLatin1String("smMaxHeight") ? ObjectSpec::Stretch::Max : ObjectSpec::Stretch::None;
-            const QString kind = n.text(QStringLiteral("DisplayFormat.Kind"), QStringLiteral("fkText"));
-            o.formatKind = kind == QLatin1String("fkNumeric") ? QChar('n') : kind == QLatin1String("fkDateTime") ? QChar('d')
-                         : kind == QLatin1String("fkBoolean") ? QChar('b') : QChar();
+            using Stretch = ObjectSpec::Stretch;
+            o.stretch = choice(o.name, n, "StretchMode", {{"smDontStretch", Stretch::None}, {"smActualHeight", Stretch::Actual}, {"smMaxHeight", Stretch::Max}}, Stretch::None);
+            o.formatKind = choice(o.name, n, "DisplayFormat.Kind", {{"fkText", QChar()}, {"fkNumeric", QChar('n')}, {"fkDateTime", QChar('d')}, {"fkBoolean", QChar('b')}}, QChar());
             o.format = n.text(QStringLiteral("DisplayFormat.FormatStr"));
             const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
             o.dataField = n.text(QStringLiteral("DataField"));
@@ -530,11 +627,7 @@ private:
                 missingDataset(o.name, ds);
             }
             if (!o.dataField.isEmpty()) {
-                Expr e;
-                e.type = Expr::Type::Field;
-                e.dataset = ds.isEmpty() ? datasetName_ : ds;
-                e.name = o.dataField;
-                o.parts.append({QString(), std::make_shared<const Expr>(e), QChar(), QString()});
+                o.parts.append(fieldPart(ds, o.dataField));
             } else {
                 const QString text = QString(n.text(QStringLiteral("Text"))).remove(QLatin1Char('\r'));
                 if (n.boolean(QStringLiteral("AllowExpressions"), true)) o.parts = splitMemoText(text);
@@ -548,10 +641,8 @@ private:
             o.diagonal = n.boolean(QStringLiteral("Diagonal"), false);
             break;
         case ObjectSpec::Kind::Shape: {
-            const QString shape = n.text(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
-            o.shape = shape == QLatin1String("skRoundRectangle") ? ShapeKind::RoundRectangle : shape == QLatin1String("skEllipse") ? ShapeKind::Ellipse
-                    : shape == QLatin1String("skTriangle") ? ShapeKind::Triangle : shape == QLatin1String("skDiamond") ? ShapeKind::Diamond
-                    : ShapeKind::Rectangle;
+            o.shape = choice(o.name, n, "Shape", {{"skRectangle", ShapeKind::Rectangle}, {"skRoundRectangle", ShapeKind::RoundRectangle}, {"skEllipse", ShapeKind::Ellipse},
+                                                  {"skTriangle", ShapeKind::Triangle}, {"skDiamond", ShapeKind::Diamond}}, ShapeKind::Rectangle);
             if (!n.has(QStringLiteral("Frame.Width"))) o.frame.width = 1;
             if (tag == QLatin1String("TfrxGradientView")) {
                 o.fill = gradientViewFill(n);
@@ -562,6 +653,23 @@ private:
         case ObjectSpec::Kind::Picture:
             compilePicture(n, o);
             break;
+        case ObjectSpec::Kind::CheckBox:
+            compileCheckBox(n, o);
+            break;
+        case ObjectSpec::Kind::Rich: {
+            o.gapX = n.number(QStringLiteral("GapX"), 2);
+            o.gapY = n.number(QStringLiteral("GapY"), 1);
+            const QByteArray stream = QByteArray::fromHex(n.text(QStringLiteral("PropData")).toLatin1());
+            QByteArray rtf;
+            try {
+                rtf = binaryProperty(stream, QStringLiteral("RichEdit"));
+            } catch (const TemplateError& e) {
+                notice(o.name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            }
+            o.rich = richText(o, rtf, o.hAlign);
+            if (std::optional<TextPart> bound = boundValue(n)) o.parts.append(std::move(*bound));
+            break;
+        }
         case ObjectSpec::Kind::Barcode: {
             o.barcode = BarcodeSettings::of(n);
             QString expression = n.text(QStringLiteral("Expression")).trimmed();
@@ -573,8 +681,92 @@ private:
         }
     }
 
+    void compileCheckBox(const Node& n, ObjectSpec& o) {
+        o.checked = n.boolean(QStringLiteral("Checked"), true);
+        o.style.family = installedFamily(QStringLiteral("DejaVu Sans"));
+        o.style.bold = false;
+        o.style.color = delphiColor(n, QStringLiteral("CheckColor"), Qt::black);
+        o.style.pointSize = std::clamp(std::min(o.rect.width(), o.rect.height()) * 0.6, 1.0, 1000.0); // points of 1/72", from 96-dpi px
+        const QChar cross(0x2716), tick(0x2714), plus(0x271A), minus(0x2212), lineCross(0x2715);
+        o.checkMark = choice(o.name, n, "CheckStyle", {{"csCross", cross}, {"csCheck", tick}, {"csLineCross", lineCross}, {"csPlus", plus}}, cross);
+        o.uncheckMark = choice(o.name, n, "UncheckStyle", {{"usEmpty", QChar()}, {"usCross", cross}, {"usLineCross", lineCross}, {"usMinus", minus}}, QChar());
+        if (std::optional<TextPart> bound = boundValue(n)) o.parts.append(std::move(*bound));
+    }
+
+    // The value of a data field, as a part of a text.
+    TextPart fieldPart(const QString& dataset, const QString& field) const {
+        Expr e;
+        e.type = Expr::Type::Field;
+        e.dataset = dataset.isEmpty() ? datasetName_ : dataset;
+        e.name = field;
+        return {QString(), std::make_shared<const Expr>(e), QChar(), QString()};
+    }
+
+    // What a check box or rich text shows from the data: its DataField, else its Expression.
+    std::optional<TextPart> boundValue(const Node& n) const {
+        const QString field = n.text(QStringLiteral("DataField"));
+        if (!field.isEmpty()) return fieldPart(n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet"))), field);
+        QString expression = n.text(QStringLiteral("Expression")).trimmed();
+        if (expression.startsWith(QLatin1Char('[')) && expression.endsWith(QLatin1Char(']'))) expression = expression.mid(1, expression.size() - 2);
+        if (expression.isEmpty()) return std::nullopt;
+        return TextPart{QString(), parseExpression(expression), QChar(), QString()};
+    }
+
+    // A table's cells print as memos at their places: columns side by side, rows one under another.
+    void compileTable(const Node& n, const Node& band, BandSpec& b) {
+        QList<double> widths;
+        for (const Node& c : n.children)
+            if (c.tag == QLatin1String("TfrxTableColumn")) widths << c.number(QStringLiteral("Width"), 0);
+        QList<const Node*> rows;
+        for (const Node& c : n.children)
+            if (c.tag == QLatin1String("TfrxTableRow")) rows << &c;
+        double top = n.number(QStringLiteral("Top"));
+        QList<int> coveredUntilRow(widths.size(), 0); // rows below a cell spanning several
+        for (int row = 0; row < rows.size(); ++row) {
+            const Node& rowNode = *rows[row];
+            const double height = rowNode.number(QStringLiteral("Height"), 0);
+            double left = n.number(QStringLiteral("Left"));
+            int column = 0;
+            for (const Node& cell : rowNode.children) {
+                if (cell.tag != QLatin1String("TfrxTableCell")) continue;
+                while (column < widths.size() && coveredUntilRow[column] > row) left += widths[column++];
+                if (column >= widths.size()) break;
+                const int colSpan = cell.integer(QStringLiteral("ColSpan"), 1, 1, int(widths.size()) - column);
+                const int rowSpan = cell.integer(QStringLiteral("RowSpan"), 1, 1, int(rows.size()) - row);
+                double width = 0, spanHeight = 0;
+                for (int c = column; c < column + colSpan; ++c) width += widths[c];
+                for (int k = 0; k < rowSpan; ++k) spanHeight += rows[row + k]->number(QStringLiteral("Height"), 0);
+                Node& memo = ownedNodes_.emplace_back(cell);
+                memo.tag = QStringLiteral("TfrxMemoView");
+                memo.set(QStringLiteral("Left"), QString::number(left, 'g', 12));
+                memo.set(QStringLiteral("Top"), QString::number(top, 'g', 12));
+                memo.set(QStringLiteral("Width"), QString::number(width, 'g', 12));
+                memo.set(QStringLiteral("Height"), QString::number(spanHeight, 'g', 12));
+                if (designing_) memo.set(QStringLiteral("AllowExpressions"), QStringLiteral("False"));
+                compileObject(memo, band, b);
+                for (int c = column; c < column + colSpan; ++c) coveredUntilRow[c] = row + rowSpan;
+                left += width;
+                column += colSpan;
+            }
+            top += height;
+        }
+    }
+
+    // An enumerated property's value; one the engine does not know is named and the default used.
+    template <class T>
+    T choice(const QString& owner, const Node& n, const char* property, std::initializer_list<std::pair<const char*, T>> values, T fallback) {
+        const QString name = QString::fromLatin1(property);
+        if (!n.has(name)) return fallback;
+        const QString value = n.text(name);
+        for (const auto& [text, v] : values)
+            if (value == QLatin1String(text)) return v;
+        notice(QStringLiteral("%1: %2=\"%3\" program nezná, platí výchozí").arg(owner, name, value));
+        return fallback;
+    }
+
     void compilePicture(const Node& n, ObjectSpec& o) {
         o.fit = PictureFit::of(n);
+        if (n.boolean(QStringLiteral("Transparent"), false)) o.transparent = delphiColor(n, QStringLiteral("TransparentColor"), Qt::white);
         o.dataField = n.text(QStringLiteral("DataField"));
         const QString ds = n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet")));
         if (!o.dataField.isEmpty() && !ds.isEmpty() && ds.compare(datasetName_, Qt::CaseInsensitive) != 0) {
@@ -583,7 +775,7 @@ private:
         }
         if (!o.dataField.isEmpty()) return;
         text::Outcome<QImage> picture = pictureOf(n);
-        o.image = std::move(picture.value);
+        o.image = withoutColor(picture.value, o.transparent);
         if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
     }
 
@@ -597,7 +789,7 @@ private:
         if (bytes != lastFieldPicture_.first) {
             text::Outcome<QImage> picture = decodePicture(bytes);
             if (!picture.problem.isEmpty()) notice(o.name + QStringLiteral(": ") + picture.problem);
-            lastFieldPicture_ = {QByteArray(bytes.constData(), bytes.size()), std::move(picture.value)};
+            lastFieldPicture_ = {QByteArray(bytes.constData(), bytes.size()), withoutColor(picture.value, o.transparent)};
         }
         return lastFieldPicture_.second;
     }
@@ -745,6 +937,30 @@ private:
         }
     }
 
+    // RTF as the object's styled text; what it leaves out is named.
+    QList<StyledText> richText(const ObjectSpec& o, const QByteArray& rtf, HAlign& align) {
+        RichText text = parseRtf(rtf, o.style);
+        align = text.align;
+        for (const QString& what : text.leftOut) notice(QStringLiteral("%1: %2 se netiskne").arg(o.name, what));
+        return std::move(text.pieces);
+    }
+
+    // An AutoWidth memo as wide as its longest line; a right-aligned one keeps its right edge,
+    // a centred one its centre.
+    static void fitWidth(const ObjectSpec& o, PreparedItem& item) {
+        const double widest = item.lineWidths.isEmpty() ? 0 : *std::max_element(item.lineWidths.begin(), item.lineWidths.end());
+        const double width = widest + 2 * o.gapX;
+        const bool turned = o.rotation == 90 || o.rotation == 270;
+        if (turned) {
+            item.rect.setHeight(width);
+            return;
+        }
+        const double grow = width - item.rect.width();
+        if (o.hAlign == HAlign::Right) item.rect.setLeft(item.rect.left() - grow);
+        else if (o.hAlign == HAlign::Center) item.rect.adjust(-grow / 2, 0, grow / 2, 0);
+        else item.rect.setWidth(width);
+    }
+
     PreparedItem makeItem(const ObjectSpec& o) {
         printing_ = &o;
         readMissingDataset_ = false;
@@ -765,10 +981,46 @@ private:
             TextFace& face = TextFace::of(o.style);
             look.lineHeight = face.metrics().height() + o.lineSpacing;
             look.ascent = face.metrics().ascent();
+            look.rotation = o.rotation;
             const QString text = o.missingDataset ? QString() : memoText(o);
             if (text.isEmpty() || readMissingDataset_) break;
-            if (o.htmlTags) layoutStyledText(parseHtmlText(text, o.style), o.rect.width() - 2 * o.gapX, o.wordWrap, o.lineSpacing, item);
-            else wrap(text, face, o.rect.width() - 2 * o.gapX, o.wordWrap, item);
+            // Turned a quarter, the text runs along the object's height.
+            const double along = o.rotation == 90 || o.rotation == 270 ? o.rect.height() : o.rect.width();
+            const bool wraps = o.wordWrap && !o.autoWidth;
+            if (o.htmlTags) layoutStyledText(parseHtmlText(text, o.style), along - 2 * o.gapX, wraps, o.lineSpacing, item);
+            else wrap(text, face, along - 2 * o.gapX, wraps, item);
+            if (o.autoWidth) fitWidth(o, item);
+            break;
+        }
+        case ObjectSpec::Kind::Rich:
+            item.kind = PreparedItem::Kind::Text;
+            look.gapX = o.gapX;
+            look.gapY = o.gapY;
+            if (o.parts.isEmpty()) {
+                look.hAlign = o.hAlign;
+                layoutStyledText(o.rich, o.rect.width() - 2 * o.gapX, true, 0, item);
+            } else {
+                // A field holds RTF, or plain text shown in the object's style.
+                const QString text = evaluate(*o.parts.first().expression, *this).toText();
+                if (readMissingDataset_) break;
+                layoutStyledText(text.startsWith(QLatin1String("{\\rtf")) ? richText(o, text.toLatin1(), look.hAlign) : QList<StyledText>{{text, o.style, 0}},
+                                 o.rect.width() - 2 * o.gapX, true, 0, item);
+            }
+            break;
+        case ObjectSpec::Kind::CheckBox: {
+            item.kind = PreparedItem::Kind::Text;
+            look.hAlign = HAlign::Center;
+            look.vAlign = VAlign::Center;
+            look.gapX = look.gapY = 0;
+            bool checked = o.checked;
+            if (!o.parts.isEmpty()) checked = evaluate(*o.parts.first().expression, *this).toBool();
+            const QChar mark = checked ? o.checkMark : o.uncheckMark;
+            TextFace& face = TextFace::of(o.style);
+            look.lineHeight = face.metrics().height();
+            look.ascent = face.metrics().ascent();
+            if (!mark.isNull() && !readMissingDataset_) {
+                item.addLine(QString(mark), face.width(QString(mark)));
+            }
             break;
         }
         case ObjectSpec::Kind::Line:
@@ -867,7 +1119,7 @@ private:
     }
 
     void place(QList<PreparedItem>& items, double y, double dx = 0) {
-        const double x = page_spec_->left + page_spec_->columns.value(column_) + dx;
+        const double x = page_spec_->left + page_spec_->columns.value(column_) + dx + subreportX_;
         for (PreparedItem& item : items) {
             item.rect.translate(x, y);
             page_.items.append(std::move(item));
@@ -903,6 +1155,7 @@ private:
         const double h = layoutBand(*b, items);
         place(items, y_);
         y_ += h;
+        if (!b->subreports.isEmpty()) printSubreports(*b, y_ - h);
         afterPrint(b);
         printed(*b);
         printFixed(b->child);
@@ -960,9 +1213,35 @@ private:
             y_ += h;
         }
         pageHasBody_ = true;
+        if (!b->subreports.isEmpty()) printSubreports(*b, b->columns > 1 ? rowTop_ : y_ - h);
         afterPrint(b);
         printed(*b);
         if (b->child) printBand(b->child);
+    }
+
+    // The subreports' pages flow from their places in the band, side by side, and may break
+    // the page; what follows the band goes below the longest of them.
+    void printSubreports(const BandSpec& b, double bandTop) {
+        const qsizetype page = out_.pages.size();
+        double bottom = y_;
+        for (const SubreportSpec& sub : b.subreports) {
+            if (!sub.spec) continue;
+            if (subreportDepth_ >= 8) {
+                notice(QStringLiteral("%1 se netiskne: podsestavy vnořené hlouběji než 8").arg(sub.name));
+                continue;
+            }
+            if (out_.pages.size() == page) y_ = bandTop + sub.top;
+            const double x = subreportX_;
+            subreportX_ += sub.left;
+            ++subreportDepth_;
+            printBand(sub.spec->title);
+            for (Section& s : sub.spec->sections) runSection(s);
+            printBand(sub.spec->summary);
+            --subreportDepth_;
+            subreportX_ = x;
+            bottom = out_.pages.size() == page ? std::max(bottom, y_) : y_;
+        }
+        y_ = bottom;
     }
 
     void afterPrint(const BandSpec* b) {
@@ -1027,8 +1306,11 @@ private:
     }
 
     void newPage() {
+        // The page's own bands stand where the page puts them, not where a subreport does.
+        const double x = std::exchange(subreportX_, 0.0);
         finishPage(false);
         startPage();
+        subreportX_ = x;
     }
 
     QString groupValue(const Group& g) {
@@ -1064,9 +1346,16 @@ private:
     void runSection(Section& s) {
         const int rows = rowsOf(*s.data);
         if (rows <= 0) return;
+        // A detail section runs inside a row of its master, which goes on where it was.
+        Section* outer = section_;
+        const qsizetype outerGroups = openGroups_;
+        const int outerRow = row_, outerLine = line_;
+        // A band without a dataset leaves the cursor where it is: on the first row at the top level.
+        const int still = outer ? outerRow : 0;
+        const auto rowAt = [&](int r) { return s.data->usesDataset ? r : still; };
         section_ = &s;
         openGroups_ = 0;
-        row_ = 0;
+        row_ = still;
         line_ = 0;
         std::vector<std::optional<GroupStart>> starts(s.groups.size());
         printBand(s.header);
@@ -1081,7 +1370,7 @@ private:
             } else {
                 // The first group whose value changed closes it and every group inside it,
                 // with the cursor still on the group's last row.
-                row_ = s.data->usesDataset ? r : 0;
+                row_ = rowAt(std::min(r, rows - 1)); // past the data it stays on the last row
                 if (r == rows) changed = 0;
                 for (qsizetype g = 0; r < rows && g < s.groups.size(); ++g)
                     if (groupValue(s.groups[g]) != s.groups[g].value) {
@@ -1089,7 +1378,7 @@ private:
                         break;
                     }
                 if (changed < s.groups.size()) {
-                    row_ = s.data->usesDataset ? r - 1 : 0;
+                    row_ = rowAt(r - 1);
                     if (const std::optional<Restart> back = closeGroups(s, changed, starts)) {
                         r = back->row;
                         reopen = back->group;
@@ -1098,7 +1387,7 @@ private:
                 }
             }
             if (r == rows) break;
-            row_ = s.data->usesDataset ? r : 0;
+            row_ = rowAt(r);
             for (qsizetype g = changed; g < s.groups.size(); ++g) {
                 s.groups[g].value = groupValue(s.groups[g]);
                 if (s.groups[g].header->keepTogether)
@@ -1110,10 +1399,17 @@ private:
             ++line_;
             script_.run(s.data->handlers.afterData, *this);
             printBand(s.data);
+            for (Section& detail : s.details) {
+                runSection(detail);
+                row_ = rowAt(r);
+            }
             ++r;
         }
         printBand(s.footer);
-        section_ = nullptr;
+        section_ = outer;
+        openGroups_ = outerGroups;
+        row_ = outerRow;
+        line_ = outerLine;
     }
 
     // Prints the footers from the innermost group out to `from`. A group that keeps together
@@ -1159,7 +1455,7 @@ private:
         script_.start(*this);
         for (auto& [node, a] : aggregates_) a = Aggregate{a.expr, a.dataBand, a.owner, a.object};
         for (PageSpec& p : pages_) {
-            if (!p.visible || (!p.printIfEmpty && !hasRows(p))) continue;
+            if (!p.visible || p.subreport || (!p.printIfEmpty && !hasRows(p))) continue;
             page_spec_ = &p;
             pagesOfThisSpec_ = 0;
             row_ = 0;
@@ -1176,6 +1472,7 @@ private:
     QString datasetName_;
     Script script_;
     std::deque<PageSpec> pages_;
+    std::deque<Node> ownedNodes_; // table cells as memos
     QHash<QString, QString> variables_;
     QHash<QString, ExprPtr> parsedVariables_;
     QHash<QString, int> columns_;
@@ -1189,6 +1486,7 @@ private:
     std::pair<QByteArray, QImage> lastFieldPicture_;
     const ObjectSpec* printing_ = nullptr; // the object whose values are being read
     bool readMissingDataset_ = false;
+    bool designing_ = false; // drawing objects for the designer: texts as written
     Value value_; // the memo value a highlight's condition reads
 
     // State of a pass
@@ -1209,6 +1507,8 @@ private:
     const BandSpec* lastBand_ = nullptr;
     int recordColumn_ = 0;   // of a band printing records side by side
     double rowTop_ = 0, rowHeight_ = 0;
+    double subreportX_ = 0;  // where the subreport being printed stands in its band
+    int subreportDepth_ = 0;
 };
 
 } // namespace
@@ -1217,10 +1517,10 @@ PreparedReport prepareReport(const Template& report, const DataSource& data, con
     return Engine(report, data, datasetName, broken).run();
 }
 
-std::optional<PreparedItem> designItem(const Node& object, const Node& band) {
+QList<PreparedItem> designItems(const Node& object, const Node& band) {
     static const Template none;
     static const MemoryData noData;
-    return Engine(none, noData, DatasetName).designItem(object, band);
+    return Engine(none, noData, DatasetName).designItems(object, band);
 }
 
 } // namespace dorvik::reporting

@@ -5,7 +5,6 @@
 #include "reporting/format/template.h"
 #include "reporting/language/expression.h"
 
-#include <optional>
 
 namespace dorvik::reporting {
 
@@ -31,8 +30,8 @@ public:
 PreparedReport prepareReport(const Template& report, const DataSource& data,
                              const QString& datasetName = DatasetName, BrokenExpressions broken = BrokenExpressions::Empty);
 
-// An object of a band as the designer draws it: the text as written, nothing evaluated.
-// Empty for elements the engine does not draw.
-std::optional<PreparedItem> designItem(const Node& object, const Node& band);
+// An object of a band as the designer draws it: the text as written, nothing evaluated; a
+// table as its cells. Empty for elements the engine does not draw.
+QList<PreparedItem> designItems(const Node& object, const Node& band);
 
 } // namespace dorvik::reporting

@@ -94,4 +94,16 @@ QRectF pictureArea(QSizeF image, QSizeF frame, const PictureFit& fit) {
     return QRectF(at, size);
 }
 
+QImage withoutColor(const QImage& image, const QColor& color) {
+    if (image.isNull() || !color.isValid()) return image;
+    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb clear = color.rgb() & RGB_MASK;
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] & RGB_MASK) == clear) line[x] = 0;
+    }
+    return out;
+}
+
 } // namespace dorvik::reporting

@@ -20,6 +20,9 @@ text::Outcome<QImage> pictureOf(const Node& object);
 // The PropData of an image file's bytes: BMP, JPEG or PNG; empty for anything else.
 QString picturePropData(const QByteArray& file);
 
+// The image with every pixel of `color` made clear (a picture's TransparentColor).
+QImage withoutColor(const QImage& image, const QColor& color);
+
 // How a picture object lays its image into its frame.
 struct PictureFit {
     bool stretched = true;  // scaled to the frame; otherwise at its own size, clipped

@@ -143,6 +143,20 @@ void drawText(QPainter& p, const PreparedItem& item) {
     const qsizetype count = item.lineCount();
     if (count == 0) return;
     const ItemLook& look = item.look();
+    if (look.rotation != 0) {
+        // Drawn upright in a box turned with the text, about the object's centre.
+        PreparedItem upright = item;
+        upright.changeLook().rotation = 0;
+        const bool quarter = look.rotation == 90 || look.rotation == 270;
+        const QSizeF size = quarter ? item.rect.size().transposed() : item.rect.size();
+        upright.rect = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
+        p.save();
+        p.translate(item.rect.center());
+        p.rotate(-look.rotation);
+        drawText(p, upright);
+        p.restore();
+        return;
+    }
     const QList<QList<TextRun>>& runs = item.extras().runs;
     const QStringList lines = item.lines();
     TextFace& face = TextFace::of(look.style);

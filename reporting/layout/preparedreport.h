@@ -62,11 +62,12 @@ struct ItemLook : QSharedData {
     VAlign vAlign = VAlign::Top;
     bool clipped = true;
     ShapeKind shape = ShapeKind::Rectangle;
+    int rotation = 0; // of text, degrees counter-clockwise: 0, 90, 180 or 270
 
     bool operator==(const ItemLook& o) const {
         return fill == o.fill && frame == o.frame && style == o.style && lineHeight == o.lineHeight && ascent == o.ascent
                && gapX == o.gapX && gapY == o.gapY && hAlign == o.hAlign && vAlign == o.vAlign && clipped == o.clipped
-               && shape == o.shape;
+               && shape == o.shape && rotation == o.rotation;
     }
 };
 

@@ -2,9 +2,12 @@
 
 #include "reporting/layout/fontmap.h"
 #include "reporting/layout/textface.h"
+#include "text/cp1250.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cctype>
 
 namespace dorvik::reporting {
 namespace {
@@ -168,6 +171,192 @@ void layoutStyledText(const QList<StyledText>& pieces, double width, bool wordWr
     }
     flushWord();
     finishLine();
+}
+
+namespace {
+
+// Reads RTF group by group: formatting lives on a stack of groups, text goes out in pieces.
+class RtfReader {
+public:
+    RtfReader(const QByteArray& rtf, const TextStyle& base) : rtf_(rtf), base_(base) { stack_.append({base, false, Destination::Text, 0, 1}); }
+
+    RichText read() {
+        // Deeper than any editor nests: the rest is read flat rather than exhausting anything.
+        constexpr qsizetype MaxDepth = 200;
+        while (at_ < rtf_.size()) {
+            const char c = rtf_[at_++];
+            if (c == '{') {
+                if (stack_.size() < MaxDepth) stack_.append(stack_.last());
+            } else if (c == '}') {
+                if (stack_.size() > 1) {
+                    const Group closed = stack_.takeLast();
+                    if (closed.destination == Destination::FontName && closed.font >= 0) fonts_.insert(closed.font, fontName_.trimmed());
+                }
+            } else if (c == '\\') {
+                control();
+            } else if (c != '\r' && c != '\n') {
+                text(QChar::fromLatin1(c));
+            }
+        }
+        while (!out_.pieces.isEmpty() && out_.pieces.last().text.endsWith(QLatin1Char('\n'))) {
+            out_.pieces.last().text.chop(1);
+            if (out_.pieces.last().text.isEmpty()) out_.pieces.removeLast();
+        }
+        return std::move(out_);
+    }
+
+private:
+    enum class Destination { Text, Skip, FontTable, FontName, ColorTable };
+    struct Group {
+        TextStyle style;
+        bool ignorable = false; // after \*: an unknown destination is skipped
+        Destination destination = Destination::Text;
+        int font = -1;
+        int unicodeSkip = 1;
+        int shift = 0;
+    };
+
+    Group& group() { return stack_.last(); }
+
+    void leaveOut(const QString& what) {
+        if (!out_.leftOut.contains(what)) out_.leftOut << what;
+    }
+
+    void text(const QString& t) {
+        Group& g = group();
+        switch (g.destination) {
+        case Destination::Skip: case Destination::FontTable: return;
+        case Destination::FontName: fontName_ += t; if (fontName_.endsWith(QLatin1Char(';'))) fontName_.chop(1); return;
+        case Destination::ColorTable:
+            if (t == QLatin1String(";")) {
+                colors_ << (color_.isValid() ? color_ : base_.color);
+                color_ = QColor();
+            }
+            return;
+        case Destination::Text: break;
+        }
+        if (skipFallback_ > 0) {
+            skipFallback_ -= int(t.size());
+            return;
+        }
+        TextStyle style = g.style;
+        if (g.shift) style.pointSize *= ShiftedSize;
+        if (!out_.pieces.isEmpty() && out_.pieces.last().style == style && out_.pieces.last().shift == g.shift) out_.pieces.last().text += t;
+        else out_.pieces.append({t, style, g.shift});
+    }
+
+    void control() {
+        if (at_ >= rtf_.size()) return;
+        const char c = rtf_[at_];
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+            ++at_;
+            switch (c) {
+            case '\\': case '{': case '}': text(QChar::fromLatin1(c)); break;
+            case '~': text(QString(QChar(0xA0))); break;
+            case '_': text(QStringLiteral("-")); break;
+            case '*': group().ignorable = true; break;
+            case '\r': case '\n': paragraph(); break;
+            case '\'': {
+                const QByteArray hex = rtf_.mid(at_, 2);
+                at_ += 2;
+                bool ok = false;
+                const char byte = char(hex.toInt(&ok, 16));
+                if (ok) text(cp1250_ ? text::fromCp1250(QByteArray(1, byte)) : QString(QChar::fromLatin1(byte)));
+                break;
+            }
+            default: break;
+            }
+            return;
+        }
+        const qsizetype start = at_;
+        while (at_ < rtf_.size() && std::isalpha(static_cast<unsigned char>(rtf_[at_]))) ++at_;
+        const QByteArray word = rtf_.mid(start, at_ - start);
+        const qsizetype digits = at_;
+        if (at_ < rtf_.size() && (rtf_[at_] == '-' || std::isdigit(static_cast<unsigned char>(rtf_[at_])))) ++at_;
+        while (at_ < rtf_.size() && std::isdigit(static_cast<unsigned char>(rtf_[at_]))) ++at_;
+        const bool hasNumber = at_ > digits;
+        const int number = hasNumber ? std::clamp(rtf_.mid(digits, at_ - digits).toLongLong(), -100000LL, 100000LL) : 0;
+        if (at_ < rtf_.size() && rtf_[at_] == ' ') ++at_;
+        apply(word, hasNumber, number);
+    }
+
+    void paragraph() { text(QStringLiteral("\n")); }
+
+    void apply(const QByteArray& w, bool hasNumber, int n) {
+        Group& g = group();
+        const bool on = !hasNumber || n != 0;
+        if (w == "fonttbl") g.destination = Destination::FontTable;
+        else if (w == "colortbl") g.destination = Destination::ColorTable;
+        else if (g.destination == Destination::FontTable && w == "f") {
+            g.destination = Destination::FontName;
+            g.font = n;
+            fontName_.clear();
+        } else if (g.destination == Destination::ColorTable) {
+            if (!color_.isValid()) color_ = QColor(0, 0, 0);
+            if (w == "red") color_.setRed(std::clamp(n, 0, 255));
+            else if (w == "green") color_.setGreen(std::clamp(n, 0, 255));
+            else if (w == "blue") color_.setBlue(std::clamp(n, 0, 255));
+        } else if (w == "ansicpg") cp1250_ = n == 1250;
+        else if (w == "pict") { leaveOut(QStringLiteral("obrázek v textu")); g.destination = Destination::Skip; }
+        else if (w == "object") { leaveOut(QStringLiteral("vložený objekt")); g.destination = Destination::Skip; }
+        else if (w == "stylesheet" || w == "info" || w == "fldinst" || w == "header" || w == "footer" || w == "listtable"
+                 || w == "listoverridetable" || w == "generator" || w == "themedata" || w == "colorschememapping"
+                 || w == "latentstyles" || w == "datastore" || w == "rsidtbl" || w == "xmlnstbl")
+            g.destination = Destination::Skip;
+        else if (g.ignorable) g.destination = Destination::Skip;
+        else if (g.destination != Destination::Text) return;
+        else if (w == "par" || w == "line") paragraph();
+        else if (w == "tab") text(QStringLiteral(" "));
+        else if (w == "b") g.style.bold = on;
+        else if (w == "i") g.style.italic = on;
+        else if (w == "ul") g.style.underline = on;
+        else if (w == "ulnone") g.style.underline = false;
+        else if (w == "strike") g.style.strikeOut = on;
+        else if (w == "fs" && n > 0) g.style.pointSize = n / 2.0;
+        else if (w == "f") g.style.family = installedFamily(fonts_.value(n, base_.family));
+        else if (w == "cf") g.style.color = colors_.value(n, base_.color); // entry 0 is "auto"
+        else if (w == "plain") {
+            g.style = base_;
+            g.shift = 0;
+        } else if (w == "super") g.shift = 1;
+        else if (w == "sub") g.shift = -1;
+        else if (w == "nosupersub") g.shift = 0;
+        else if (w == "uc") g.unicodeSkip = std::max(0, n);
+        else if (w == "u") {
+            text(QString(QChar(char16_t(n < 0 ? n + 65536 : n))));
+            skipFallback_ = g.unicodeSkip;
+        } else if (w == "qc" || w == "qr" || w == "qj" || w == "ql") align(w == "qc" ? HAlign::Center : w == "qr" ? HAlign::Right : w == "qj" ? HAlign::Block : HAlign::Left);
+        else if (w == "pard") align(HAlign::Left, true);
+        else if (w == "trowd" || w == "cell") leaveOut(QStringLiteral("tabulka v textu"));
+        else if (w == "row") paragraph();
+        else if ((w == "highlight" || w == "cb" || w == "chcbpat") && n > 0) leaveOut(QStringLiteral("barva pozadí textu"));
+        else if ((w == "li" || w == "ri" || w == "fi") && n != 0) leaveOut(QStringLiteral("odsazení odstavců"));
+    }
+
+    // The object has one alignment: its first paragraph's.
+    void align(HAlign a, bool reset = false) {
+        const bool firstParagraph = std::none_of(out_.pieces.begin(), out_.pieces.end(), [](const StyledText& p) { return p.text.contains(QLatin1Char('\n')); });
+        if (firstParagraph) out_.align = a;
+        else if (!reset && a != out_.align) leaveOut(QStringLiteral("zarovnání jednotlivých odstavců"));
+    }
+
+    const QByteArray& rtf_;
+    TextStyle base_;
+    qsizetype at_ = 0;
+    QList<Group> stack_;
+    QHash<int, QString> fonts_;
+    QString fontName_;
+    QList<QColor> colors_;
+    QColor color_;
+    bool cp1250_ = false;
+    int skipFallback_ = 0;
+    RichText out_;
+};
+
+} // namespace
+
+RichText parseRtf(const QByteArray& rtf, const TextStyle& base) {
+    return RtfReader(rtf, base).read();
 }
 
 } // namespace dorvik::reporting

@@ -34,6 +34,8 @@ const QList<BandKind>& bandKinds() {
         {QStringLiteral("TfrxHeader"), QStringLiteral("Záhlaví dat")},
         {QStringLiteral("TfrxGroupHeader"), QStringLiteral("Záhlaví skupiny")},
         {QStringLiteral("TfrxMasterData"), QStringLiteral("Data")},
+        {QStringLiteral("TfrxDetailData"), QStringLiteral("Data 2. úrovně")},
+        {QStringLiteral("TfrxSubdetailData"), QStringLiteral("Data 3. úrovně")},
         {QStringLiteral("TfrxChild"), QStringLiteral("Podřízený pás")},
         {QStringLiteral("TfrxGroupFooter"), QStringLiteral("Zápatí skupiny")},
         {QStringLiteral("TfrxFooter"), QStringLiteral("Zápatí dat")},
@@ -52,6 +54,10 @@ QString bandCaption(const QString& tag) {
 
 bool isBand(const QString& tag) {
     return std::any_of(bandKinds().begin(), bandKinds().end(), [&](const BandKind& k) { return k.tag == tag; });
+}
+
+bool isDataBand(const QString& tag) {
+    return tag == QLatin1String("TfrxMasterData") || tag == QLatin1String("TfrxDetailData") || tag == QLatin1String("TfrxSubdetailData");
 }
 
 DesignerModel::DesignerModel(Template report, QString path) : report_(std::move(report)), path_(std::move(path)) {
@@ -347,7 +353,7 @@ ObjectRef DesignerModel::addBand(int page, const QString& tag) {
            {{Name, uniqueName(prefix)}, {QStringLiteral("Height"), px(24)}, {QStringLiteral("Left"), QStringLiteral("0")},
             {QStringLiteral("Top"), px(bottom + (bottom > 0 ? 16 : 0))}, {QStringLiteral("Width"), px(contentRect(page).width())}},
            {}};
-    if (tag == QLatin1String("TfrxMasterData")) {
+    if (isDataBand(tag)) {
         n.set(QStringLiteral("DataSet"), DatasetName);
         n.set(QStringLiteral("DataSetName"), DatasetName);
     }

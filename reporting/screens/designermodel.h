@@ -31,6 +31,8 @@ struct BandKind {
 const QList<BandKind>& bandKinds();
 QString bandCaption(const QString& tag);
 bool isBand(const QString& tag);
+// A band that prints rows of a dataset: master, detail or subdetail.
+bool isDataBand(const QString& tag);
 
 enum class ObjectKind { Memo, Line, Rectangle, Picture, Barcode };
 

@@ -114,10 +114,10 @@ public:
         for (const ObjectRef& band : m.bands(w_->page())) {
             const QPointF origin = m.rect(band).topLeft();
             for (const ObjectRef& o : m.objects(band)) {
-                std::optional<PreparedItem> item = designItem(m.node(o), m.node(band));
-                if (!item) continue;
-                item->rect.translate(origin);
-                page_.items.append(std::move(*item));
+                for (PreparedItem& item : designItems(m.node(o), m.node(band))) {
+                    item.rect.translate(origin);
+                    page_.items.append(std::move(item));
+                }
             }
         }
         resize(((page_.size + QSizeF(2 * Border, 2 * Border)) * factor()).toSize());
@@ -751,7 +751,7 @@ void DesignerWindow::fillPanel() {
     show(barType_, tag == QLatin1String("TfrxBarCodeView")); // a 2D object keeps its own type
     pick(barType_, n.text(QStringLiteral("BarType"), QStringLiteral("bcCode39")));
 
-    show(dataset_, band && tag == QLatin1String("TfrxMasterData"));
+    show(dataset_, band && isDataBand(tag));
     pick(dataset_, n.text(QStringLiteral("DataSetName"), n.text(QStringLiteral("DataSet"))));
     show(condition_, band && tag == QLatin1String("TfrxGroupHeader"));
     condition_->setText(n.text(QStringLiteral("Condition")));

@@ -95,7 +95,7 @@ struct Rows {
         static const QRegularExpression parent(QStringLiteral("ParentReport=\"(?:[^\"]*[\\\\/])?([^\"\\\\/]+)\""));
         if (const auto m = parent.match(QString::fromUtf8(xml)); m.hasMatch()) xml += test::readAll(QFileInfo(path).dir().filePath(m.captured(1)));
         Rows rows;
-        static const QRegularExpression field(QStringLiteral("frxDBDataset1\\.(?:&quot;|\")(\\w+)(?:&quot;|\")|DataField=[\"'](\\w+)[\"']"));
+        static const QRegularExpression field(QStringLiteral("frxDBDataset1\\.(?:&quot;|&#34;|\")(\\w+)(?:&quot;|&#34;|\")|DataField=[\"'](\\w+)[\"']"));
         for (auto m = field.globalMatch(QString::fromUtf8(xml)); m.hasNext();) {
             const auto match = m.next();
             const QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);

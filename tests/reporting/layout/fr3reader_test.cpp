@@ -171,6 +171,8 @@ TEST(Fr3Reader, TruncatedOrHostileFilesGiveAMessage) {
         {"empty", QByteArray(), "Šablona nelze načíst"},
         {"not a template", head + "<html/>", "TfrxReport"},
         {"inherited without its folder", head + "<inherited ParentReport=\"zaklad.fr3\"/>", "zaklad.fr3"},
+        {"a second report after the first", whole + "\n<TfrxReport/>", "za kořenovým prvkem TfrxReport následuje další obsah (řádek 3)"},
+        {"text after the report", whole + "\n\nzbytek", "následuje další obsah (řádek 4)"},
     };
     for (const auto& c : cases) {
         try {
@@ -193,6 +195,7 @@ TEST(Fr3Reader, InheritedTemplateTakesItsParentFromBesideItAndAppliesItsChanges)
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
     write(dir.filePath("zaklad.fr3"),
           head + "<TfrxReport Version=\"6.9\"><Datasets><item DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\"/></Datasets>"
+                 "<Variables><item Name=\" Firma\"/><item Name=\"Nazev\" Value=\"'Velmo'\"/><item Name=\"Sklad\" Value=\"'Brno'\"/></Variables>"
                  "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\">"
                  "<TfrxPageHeader Name=\"PageHeader1\" Height=\"40\"><TfrxMemoView Name=\"Firma\" Width=\"300\" Text=\"Velmo s.r.o.\"/>"
                  "<TfrxMemoView Name=\"Nazev\" Width=\"300\" Top=\"20\" Text=\"Sestava\" Font.Height=\"-13\"/></TfrxPageHeader>"
@@ -200,6 +203,7 @@ TEST(Fr3Reader, InheritedTemplateTakesItsParentFromBesideItAndAppliesItsChanges)
     // The child lives in another folder than the program: a relative or foreign path counts by its name.
     write(dir.filePath("dodaci.fr3"),
           head + "<inherited ParentReport=\"C:\\Sablony\\zaklad.fr3\" Version=\"6.9\">"
+                 "<Variables><item Name=\"Sklad\" Value=\"'Praha'\"/><item Name=\"Doklad\" Value=\"'DL'\"/></Variables>"
                  "<inherited Name=\"Page1\"><inherited Name=\"PageHeader1\">"
                  "<inherited Name=\"Nazev\" Text=\"Dodací list\" Font.Height=\"-16\"/>"
                  "<TfrxMemoView Name=\"Cislo\" Left=\"300\" Width=\"100\" Text=\"[CISLO]\"/></inherited>"
@@ -217,6 +221,25 @@ TEST(Fr3Reader, InheritedTemplateTakesItsParentFromBesideItAndAppliesItsChanges)
     EXPECT_EQ(header.children[2].text("Name"), "Cislo") << "added by the child";
     EXPECT_EQ(page.children.at(1).text("Height"), "25");
     EXPECT_FALSE(t.root.has("ParentReport"));
+    // The child's variables join the parent's; one of the same name takes the child's value.
+    QStringList variables;
+    for (const Variable& v : t.variables) variables << v.name + "=" + v.value;
+    EXPECT_EQ(variables, QStringList({" Firma=", "Nazev='Velmo'", "Sklad='Praha'", "Doklad='DL'"}));
+
+    // The same where the lists stand in PropData, as older designers keep them.
+    write(dir.filePath("stary.fr3"), head + "<TfrxReport Version=\"4.13\" PropData=\""
+                                         + propData({{"Datasets", {" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\""}},
+                                                     {"Variables", {" Name=\"Nazev\" Value=\"'Velmo'\"", " Name=\"Sklad\" Value=\"'Brno'\""}}}).toLatin1()
+                                         + "\"><TfrxReportPage Name=\"Page1\"/></TfrxReport>");
+    write(dir.filePath("potomek.fr3"), head + "<inherited ParentReport=\"stary.fr3\" PropData=\""
+                                           + propData({{"Datasets", {" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\""}},
+                                                       {"Variables", {" Name=\"Sklad\" Value=\"'Praha'\"", " Name=\"Doklad\" Value=\"'DL'\""}}}).toLatin1()
+                                           + "\"/>");
+    const Template old = readTemplate(dir.filePath("potomek.fr3"));
+    variables.clear();
+    for (const Variable& v : old.variables) variables << v.name + "=" + v.value;
+    EXPECT_EQ(variables, QStringList({"Nazev='Velmo'", "Sklad='Praha'", "Doklad='DL'"}));
+    EXPECT_EQ(old.datasets.size(), 1);
 
     write(dir.filePath("smycka.fr3"), head + "<inherited ParentReport=\"smycka.fr3\"/>");
     try {

@@ -123,7 +123,7 @@ TEST_F(Fr3Writer, UnknownPartsAndOldFormatSurvive) {
                               "<TfrxMemoView Name=\"" + text::toCp1250(QStringLiteral("Cena_č")) + "\" Width=\"200\" Height=\"20\" Hint=\""
                             + text::toCp1250(QStringLiteral("Kůň")) + "\" Text=\"" + QStringLiteral("Cena 1,5 \"[frxDBDataset1.\"N\"]\"").replace("\"", "&quot;").toUtf8()
                             + "\"><TfrxHighlight Font.Color=\"255\" Condition=\"Value &gt; 1\"/></TfrxMemoView>"
-                              "<TfrxRichView Name=\"Rich1\" Width=\"10\" Height=\"10\" PropData=\"0A0B\"/>"
+                              "<TfrxChartView Name=\"Chart1\" Width=\"10\" Height=\"10\" PropData=\"0A0B\"/>"
                               "</TfrxMasterData></TfrxReportPage></TfrxReport>";
     const Template read = parseTemplate(file);
     ASSERT_TRUE(read.oldFormat);
@@ -135,7 +135,7 @@ TEST_F(Fr3Writer, UnknownPartsAndOldFormatSurvive) {
                              "Budouci=\"a&lt;b&amp;c\"", "OnBeforePrint=\"MasterData1OnBeforePrint\"", "LeftMargin=\"12.5\"",
                              "Height=\"22.67718\"", "<TfrxHighlight Font.Color=\"255\" Condition=\"Value &gt; 1\"/>",
                              "Name=\"Cena_č\"", "Hint=\"Kůň\"", "Text=\"Cena 1,5 &quot;[frxDBDataset1.&quot;N&quot;]&quot;\"",
-                             "<TfrxRichView Name=\"Rich1\" Width=\"10\" Height=\"10\" PropData=\"0A0B\"/>"})
+                             "<TfrxChartView Name=\"Chart1\" Width=\"10\" Height=\"10\" PropData=\"0A0B\"/>"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept << "\n" << written.toStdString();
     EXPECT_FALSE(text.contains("<Datasets")) << "the lists stay in PropData";
 

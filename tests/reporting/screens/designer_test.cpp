@@ -182,9 +182,9 @@ TEST_F(Designer, PicturesComeFromImageFiles) {
     const ObjectRef inserted = m.selection().first();
     ASSERT_TRUE(red.save(dir.filePath("logo.png")));
     ASSERT_TRUE(w.loadPicture(dir.filePath("logo.png")));
-    const std::optional<PreparedItem> shown = designItem(m.node(inserted), m.node(inserted.bandRef()));
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->extras().image.size(), QSize(7, 5));
+    const QList<PreparedItem> shown = designItems(m.node(inserted), m.node(inserted.bandRef()));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].extras().image.size(), QSize(7, 5));
 
     test::writeAll(dir.filePath("logo.txt"), "no picture");
     const QString before = m.node(inserted).text("Picture.PropData");
@@ -362,6 +362,26 @@ TEST_F(Designer, MissingTemplateIsSavedAsANewFile) {
     const PreparedReport r = prepareReport(readTemplate(path), test::numbers(2));
     ASSERT_EQ(r.pages.size(), 1);
     EXPECT_EQ(test::pageTexts(r.pages[0]), QStringList({"1", "2"}));
+}
+
+// The designer draws a table as its cells, each text as written, and a subreport as a box.
+TEST(DesignItems, ATableShowsItsCellsAsWritten) {
+    const Template t = readTemplate(QStringLiteral(DORVIK_TEST_TEMPLATES "/objects.fr3"));
+    const Node& title = t.root.children.at(0).children.at(0);
+    const auto table = std::find_if(title.children.begin(), title.children.end(), [](const Node& n) { return n.tag == "TfrxTableObject"; });
+    ASSERT_NE(table, title.children.end());
+    QStringList texts;
+    for (const PreparedItem& i : designItems(*table, title)) texts << i.lines().join(" ");
+    EXPECT_EQ(texts, QStringList({"Sklad", "Výdej", "Příjem", "Brno", "[frxDBDataset1.\"MNOZ\"] ks", "12 ks", "přes dva sloupce"}));
+
+    // A subreport shows as a framed box naming the page it prints.
+    const Template withSubreport = readTemplate(QStringLiteral(DORVIK_TEST_TEMPLATES "/subreport.fr3"));
+    const Node& master = withSubreport.root.children.at(0).children.at(1);
+    const QList<PreparedItem> box = designItems(master.children.at(1), master);
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_EQ(box[0].plainText(), "Podsestava Page3");
+    EXPECT_EQ(box[0].rect, QRectF(4, 4, 340, 48));
+    EXPECT_EQ(box[0].look().frame.lines, 15);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace dorvik::reporting {
@@ -43,12 +44,12 @@ TEST_F(ForeignTemplates, WhatReadsADatasetTheProgramLacksPrintsNothingAndIsNamed
     EXPECT_TRUE(preview.findChild<QLabel*>("Stav")->text().startsWith("Pole se netiskne: datová sada frxDBDataset2 není k dispozici; Sklady"));
 }
 
-// A 40 x 20 picture, red on the left half and blue on the right, as an image file.
-QByteArray imageFile(const char* format) {
+// A 40 x 20 picture, red on the left half and blue on the right (or in the colours given), as an image file.
+QByteArray imageFile(const char* format, QRgb left = qRgb(255, 0, 0), QRgb right = qRgb(0, 0, 255)) {
     QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    image.fill(left);
     for (int y = 0; y < 20; ++y)
-        for (int x = 20; x < 40; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+        for (int x = 20; x < 40; ++x) image.setPixel(x, y, right);
     QByteArray file;
     QBuffer buffer(&file);
     buffer.open(QIODevice::WriteOnly);
@@ -240,6 +241,216 @@ TEST(HtmlText, WrapsAcrossStylesAndKeepsWhatIsNotATag) {
     EXPECT_EQ(item.lines(), QStringList({"Celkem k úhradě", "1 250 Kč"})) << "a word changing style inside stays whole";
     EXPECT_EQ(item.extras().runs[0][1].text, "úhra");
     EXPECT_TRUE(item.extras().runs[0][1].style.bold);
+}
+
+TEST_F(ForeignTemplates, DetailBandsPrintTheirRowsUnderEachRowOfTheLevelAbove) {
+    // The common document: a head of one row, the lines over the supplied rows, their total.
+    const PreparedReport r = prepare(
+        "<TfrxMasterData Name=\"Hlavicka\" Top=\"10\" Height=\"20\" RowCount=\"1\">"
+        "<TfrxMemoView Width=\"200\" Height=\"20\" Text=\"Doklad [frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+        "<TfrxHeader Name=\"HlavaRadku\" Top=\"40\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"Řádky\"/></TfrxHeader>"
+        "<TfrxDetailData Name=\"Radky\" Top=\"70\" Height=\"20\" DataSet=\"frxDBDataset1\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"r[frxDBDataset1.&quot;N&quot;]\"/></TfrxDetailData>"
+        "<TfrxSubdetailData Name=\"Sklady\" Top=\"100\" Height=\"20\" DataSetName=\"frxDBDataset2\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"sklad\"/></TfrxSubdetailData>"
+        "<TfrxFooter Name=\"PataSkladu\" Top=\"120\" Height=\"10\"><TfrxMemoView Width=\"100\" Height=\"10\" Text=\"sklady\"/></TfrxFooter>"
+        "<TfrxFooter Name=\"PataRadku\" Top=\"130\" Height=\"20\">"
+        "<TfrxMemoView Width=\"200\" Height=\"20\" Text=\"Celkem [SUM(&lt;frxDBDataset1.&quot;N&quot;&gt;,Radky)]\"/></TfrxFooter>"
+        "<TfrxFooter Name=\"PataDokladu\" Top=\"160\" Height=\"20\"><TfrxMemoView Width=\"200\" Height=\"20\" Text=\"konec\"/></TfrxFooter>",
+        numbers(3));
+    ASSERT_EQ(r.pages.size(), 1);
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"Doklad 1", "Řádky", "r1", "r2", "r3", "Celkem 6", "konec"}));
+    EXPECT_EQ(r.notices, QStringList({"Sklady se netiskne: datová sada frxDBDataset2 není k dispozici"}));
+
+    // Under a master over the rows, each master row prints the detail's rows in full.
+    const PreparedReport nested = prepare(
+        "<TfrxMasterData Name=\"M\" Top=\"10\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"m[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+        "<TfrxDetailData Name=\"D\" Top=\"40\" Height=\"20\" RowCount=\"2\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"d[Line#]\"/></TfrxDetailData>"
+        "<TfrxFooter Name=\"F\" Top=\"70\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"f[frxDBDataset1.&quot;N&quot;]\"/></TfrxFooter>",
+        numbers(2));
+    EXPECT_EQ(pageTexts(nested.pages.at(0)), QStringList({"m1", "d1", "d2", "f1", "m2", "d1", "d2", "f2"}));
+}
+
+TEST_F(ForeignTemplates, PageBandsPrintedAfterTheDataShowTheLastRow) {
+    // Fifty rows of 20 px fill the first page; the footer of the data goes to a second one.
+    const PreparedReport r = prepare(
+        "<TfrxPageHeader Name=\"Hlava\" Height=\"20\"><TfrxMemoView Width=\"200\" Height=\"20\" Text=\"od [frxDBDataset1.&quot;N&quot;]\"/></TfrxPageHeader>"
+        "<TfrxMasterData Name=\"D\" Top=\"40\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData>"
+        "<TfrxFooter Name=\"Pata\" Top=\"80\" Height=\"20\"><TfrxMemoView Width=\"200\" Height=\"20\" Text=\"poslední [frxDBDataset1.&quot;N&quot;]\"/></TfrxFooter>"
+        "<TfrxPageFooter Name=\"Spodek\" Top=\"1000\" Height=\"20\"><TfrxMemoView Width=\"200\" Height=\"20\" Text=\"do [frxDBDataset1.&quot;N&quot;]\"/></TfrxPageFooter>",
+        numbers(50));
+    ASSERT_EQ(r.pages.size(), 2);
+    EXPECT_EQ(pageTexts(r.pages[0]).last(), "do 50");
+    EXPECT_EQ(pageTexts(r.pages[1]), QStringList({"od 50", "poslední 50", "do 50"}));
+}
+
+TEST_F(ForeignTemplates, WhatTheEngineLeavesOutIsNamed) {
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport>"
+        "<TfrxDialogPage Name=\"Dotaz\"/>"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        "<TfrxOverlay Name=\"Vodoznak\" Height=\"100\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"KOPIE\"/></TfrxOverlay>"
+        "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"20\" RowCount=\"1\">"
+        "<TfrxChartView Name=\"Graf\" Width=\"100\" Height=\"20\"/>"
+        "<TfrxMemoView Name=\"M\" Width=\"100\" Height=\"20\" HAlign=\"haJustify\" StretchMode=\"smGrow\" Text=\"text\"/>"
+        "<TfrxShapeView Name=\"S\" Left=\"200\" Width=\"10\" Height=\"10\" Shape=\"skStar\"/>"
+        "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    const PreparedReport r = prepareReport(parseTemplate(xml), numbers(1));
+    EXPECT_EQ(pageTexts(r.pages.at(0)), QStringList({"text"}));
+    EXPECT_EQ(r.notices, QStringList({"Dotaz se nezobrazuje: dialogy program nezná",
+                                      "Vodoznak se netiskne: druh TfrxOverlay program nezná",
+                                      "Graf se netiskne: druh TfrxChartView program nezná",
+                                      "M: HAlign=\"haJustify\" program nezná, platí výchozí",
+                                      "M: StretchMode=\"smGrow\" program nezná, platí výchozí",
+                                      "S: Shape=\"skStar\" program nezná, platí výchozí"}));
+}
+
+TEST_F(ForeignTemplates, SubreportPrintsItsPageInItsPlace) {
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n<TfrxReport>"
+        "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">"
+        "<TfrxPageHeader Name=\"Zahlavi\" Height=\"0\"><TfrxSubreport Name=\"VZahlavi\" Page=\"Souhrn\"/></TfrxPageHeader>"
+        "<TfrxReportTitle Name=\"Titul\" Height=\"0\"><TfrxSubreport Name=\"VTitulu\" Left=\"600\" Page=\"Titulek\"/></TfrxReportTitle>"
+        "<TfrxMasterData Name=\"Hlava\" Top=\"10\" Height=\"40\" RowCount=\"1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"hlava\"/>"
+        "<TfrxSubreport Name=\"Vlevo\" Left=\"0\" Top=\"20\" Width=\"200\" Height=\"20\" Page=\"Radky\"/>"
+        "<TfrxSubreport Name=\"Vpravo\" Left=\"300\" Top=\"10\" Width=\"200\" Height=\"20\" Page=\"Souhrn\"/>"
+        "<TfrxSubreport Name=\"Nic\" Left=\"500\" Width=\"100\" Height=\"20\" Page=\"Chybi\"/></TfrxMasterData>"
+        "<TfrxReportSummary Name=\"Konec\" Top=\"100\" Height=\"20\"><TfrxMemoView Width=\"100\" Height=\"20\" Text=\"konec\"/></TfrxReportSummary>"
+        "</TfrxReportPage>"
+        "<TfrxReportPage Name=\"Radky\"><TfrxMasterData Name=\"R\" Top=\"0\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxMemoView Width=\"100\" Height=\"20\" Text=\"r[frxDBDataset1.&quot;N&quot;]\"/></TfrxMasterData></TfrxReportPage>"
+        "<TfrxReportPage Name=\"Titulek\"><TfrxReportTitle Name=\"TT\" Height=\"10\"><TfrxMemoView Width=\"100\" Height=\"10\" Text=\"titulek\"/></TfrxReportTitle></TfrxReportPage>"
+        "<TfrxReportPage Name=\"Souhrn\"><TfrxReportTitle Name=\"T\" Height=\"15\"><TfrxMemoView Width=\"100\" Height=\"15\" Text=\"souhrn\"/></TfrxReportTitle>"
+        "</TfrxReportPage></TfrxReport>";
+    const PreparedReport r = prepareReport(parseTemplate(xml), numbers(3));
+    ASSERT_EQ(r.pages.size(), 1) << "the subreports' pages print only in their places";
+    EXPECT_EQ(pageTexts(r.pages[0]), QStringList({"titulek", "hlava", "r1", "r2", "r3", "souhrn", "konec"}));
+    const double left = 10 * mm, top = 10 * mm + 10;
+    const struct {
+        const char* text;
+        QPointF at;
+    } expected[] = {{"titulek", {left + 600, top - 10}}, {"hlava", {left, top}}, {"r1", {left, top + 20}}, {"r3", {left, top + 60}},
+                    {"souhrn", {left + 300, top + 10}}, {"konec", {left, top + 80}}};
+    for (const auto& e : expected) {
+        const PreparedItem* item = test::findText(r.pages[0], e.text);
+        ASSERT_TRUE(item) << e.text;
+        EXPECT_EQ(item->rect.topLeft(), e.at) << e.text;
+    }
+    EXPECT_EQ(r.notices, QStringList({"VZahlavi se netiskne: podsestava v pásu stránky", "Nic se netiskne: stránka Chybi v šabloně není"}));
+}
+
+TEST_F(ForeignTemplates, AutoWidthRotationCheckBoxesTablesAndTransparentPictures) {
+    const QString white = picturePropData(imageFile("PNG", qRgb(255, 255, 255), qRgb(255, 0, 0)));
+    const PreparedReport r = prepare(
+        QStringLiteral(
+            "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"300\" DataSetName=\"frxDBDataset1\">"
+            "<TfrxMemoView Name=\"Soucet\" Left=\"200\" Width=\"50\" Height=\"20\" AutoWidth=\"True\" HAlign=\"haRight\" Text=\"Celkem 12 345 678,90 Kč\"/>"
+            "<TfrxMemoView Name=\"Svisle\" Left=\"300\" Width=\"20\" Height=\"200\" Rotation=\"90\" Text=\"Svisle psaný text\"/>"
+            "<TfrxMemoView Name=\"Sikmo\" Left=\"350\" Width=\"20\" Height=\"20\" Rotation=\"45\" Text=\"x\"/>"
+            "<TfrxCheckBoxView Name=\"Zaskrtnuto\" Left=\"400\" Width=\"16\" Height=\"16\" CheckStyle=\"csCheck\" "
+            "Expression=\"&lt;frxDBDataset1.&quot;N&quot;&gt; &gt; 1\"/>"
+            "<TfrxTableObject Name=\"Tabulka\" Left=\"0\" Top=\"40\">"
+            "<TfrxTableColumn Name=\"S1\" Width=\"100\"/><TfrxTableColumn Name=\"S2\" Width=\"150\"/>"
+            "<TfrxTableRow Name=\"R1\" Height=\"20\"><TfrxTableCell Name=\"A\" Text=\"a[frxDBDataset1.&quot;N&quot;]\"/>"
+            "<TfrxTableCell Name=\"B\" Text=\"b\"/></TfrxTableRow>"
+            "<TfrxTableRow Name=\"R2\" Height=\"30\"><TfrxTableCell Name=\"C\" ColSpan=\"2\" Text=\"c\"/><TfrxTableCell Name=\"Navic\"/></TfrxTableRow>"
+            "</TfrxTableObject>"
+            "<TfrxPictureView Name=\"Logo\" Left=\"500\" Width=\"40\" Height=\"20\" Transparent=\"True\" TransparentColor=\"16777215\" Picture.PropData=\"%1\"/>"
+            "</TfrxMasterData>")
+            .arg(white),
+        numbers(2));
+    const PreparedPage& page = r.pages.at(0);
+    const double left = 10 * mm, top = 10 * mm;
+
+    const PreparedItem* total = test::findText(page, "Celkem 12 345 678,90 Kč");
+    ASSERT_TRUE(total) << "an AutoWidth memo keeps its text on one line";
+    EXPECT_NEAR(total->rect.right(), left + 250, 0.01) << "right-aligned, it grows to the left";
+    EXPECT_NEAR(total->rect.width(), total->lineWidths[0] + 4, 0.01);
+
+    const PreparedItem* upright = test::findText(page, "Svisle psaný text");
+    ASSERT_TRUE(upright) << "turned a quarter, the text runs along the height";
+    EXPECT_EQ(upright->look().rotation, 90);
+    EXPECT_EQ(test::findText(page, "x")->look().rotation, 0);
+
+    QStringList marks;
+    for (const PreparedPage& p : r.pages)
+        for (const PreparedItem& i : p.items)
+            if (i.rect.left() == left + 400) marks << i.plainText();
+    EXPECT_EQ(marks, QStringList({"", QString(QChar(0x2714))}));
+
+    const auto at = [&](const char* text) {
+        const PreparedItem* item = test::findText(page, text);
+        return item ? item->rect : QRectF();
+    };
+    EXPECT_EQ(at("a1"), QRectF(left, top + 40, 100, 20));
+    EXPECT_EQ(at("b"), QRectF(left + 100, top + 40, 150, 20));
+    EXPECT_EQ(at("c"), QRectF(left, top + 60, 250, 30)) << "a cell spanning both columns";
+
+    for (const PreparedItem& i : page.items)
+        if (i.kind == PreparedItem::Kind::Picture) {
+            EXPECT_EQ(qAlpha(i.extras().image.pixel(5, 10)), 0) << "white made clear";
+            EXPECT_EQ(i.extras().image.pixel(35, 10), qRgb(255, 0, 0));
+        }
+    EXPECT_EQ(r.notices, QStringList({"Sikmo: Rotation=\"45\" program nezná, platí výchozí"}));
+
+    // Painted, the turned text stands upright in its tall, narrow box.
+    QImage sheet(page.size.toSize(), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    {
+        QPainter painter(&sheet);
+        PreparedPage only{page.size, {}, {*upright}};
+        paintPage(painter, only);
+    }
+    QRect ink;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if (qGray(sheet.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(upright->rect.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+    EXPECT_GT(ink.height(), 4 * ink.width());
+}
+
+TEST(RichText, RtfGivesItsTextAndBasicFormattingAndNamesTheRest) {
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238{\\*\\panose 020b0604020202020204} Arial;}"
+                           "{\\f1 Times New Roman;}}{\\colortbl ;\\red255\\green0\\blue0;}{\\*\\generator Msftedit;}"
+                           "\\pard\\qc\\f0\\fs20 Cena \\b celkem\\b0  \\cf1\\'9a\\'e8\\cf0\\par"
+                           "\\pard druh\\'fd \\i\\f1 odstavec\\i0  \\u8364?{\\pict\\pngblip 89504e47}\\par}";
+    const RichText t = parseRtf(rtf, TextStyle{"Liberation Sans", 8});
+    QString plain;
+    for (const StyledText& p : t.pieces) plain += p.text;
+    EXPECT_EQ(plain, "Cena celkem šč\ndruhý odstavec €");
+    EXPECT_EQ(t.align, HAlign::Center);
+    ASSERT_GE(t.pieces.size(), 4);
+    EXPECT_EQ(t.pieces[0].style.pointSize, 10);
+    EXPECT_EQ(t.pieces[0].style.family, "Liberation Sans");
+    EXPECT_EQ(t.pieces[1].text, "celkem");
+    EXPECT_TRUE(t.pieces[1].style.bold);
+    EXPECT_EQ(t.pieces[3].text, "šč");
+    EXPECT_EQ(t.pieces[3].style.color, QColor(Qt::red));
+    const auto italic = std::find_if(t.pieces.begin(), t.pieces.end(), [](const StyledText& p) { return p.style.italic; });
+    ASSERT_NE(italic, t.pieces.end());
+    EXPECT_EQ(italic->text, "odstavec");
+    EXPECT_EQ(italic->style.family, "Liberation Serif");
+    EXPECT_EQ(t.leftOut, QStringList({"obrázek v textu"}));
+}
+
+TEST_F(ForeignTemplates, RichTextFromAFieldPrintsPerRow) {
+    const PreparedReport r = prepare(
+        "<TfrxMasterData Name=\"D\" Top=\"100\" Height=\"20\" DataSetName=\"frxDBDataset1\">"
+        "<TfrxRichView Name=\"Popis\" Width=\"300\" Height=\"20\" DataSet=\"frxDBDataset1\" DataField=\"POPIS\"/></TfrxMasterData>",
+        test::rows({"POPIS"}, {{"{\\rtf1\\ansi\\ansicpg1250\\qr \\b tu\\'e8n\\'e9\\b0  p\\'edsmo\\par}"}, {"prostý text"}, {QVariant()}}));
+    const QList<PreparedItem>& items = r.pages.at(0).items;
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0].plainText(), "tučné písmo");
+    EXPECT_EQ(items[0].look().hAlign, HAlign::Right);
+    ASSERT_FALSE(items[0].extras().runs.isEmpty());
+    EXPECT_TRUE(items[0].extras().runs[0][0].style.bold);
+    EXPECT_EQ(items[1].plainText(), "prostý text");
+    EXPECT_EQ(items[2].plainText(), "");
+    EXPECT_TRUE(r.notices.isEmpty()) << r.notices.join("; ").toStdString();
 }
 
 // Numbers no designer writes: bounded, never cast into nonsense or a run that never ends.

@@ -57,6 +57,8 @@ TEST_F(TemplateFiles, EachPrintsAsMeantAndKeepsEverythingThroughOurDesigner) {
         {"html.fr3", 3, ""},          {"pageobjects.fr3", 2, ""},  {"labels.fr3", 2, ""},
         {"pagecolumns.fr3", 1, ""},   {"functions.fr3", 2, ""},    {"barcodes.fr3", 1, ""},
         {"dodaci.fr3", 2, ""},        {"fonts.fr3", 1, ""},       {"scripts.fr3", 2, ""},
+        {"detail.fr3", 2, ""},        {"subreport.fr3", 2, ""},   {"objects.fr3", 2, ""},
+        {"alphabets.fr3", 1, ""},
         {"missingdataset.fr3", 2, "Sklady se netiskne: datová sada frxDBDataset2 není k dispozici"},
         {"scriptfunctions.fr3", 2, ""},
         {"endlessloop.fr3", 2, "Skript ReportTitle1OnBeforePrint, řádek 7: smyčka přerušena po 1 000 000 opakováních"},
