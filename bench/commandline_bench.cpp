@@ -6,7 +6,7 @@
 // When velmo lacks the large data set, scripts/gen-bench-data makes it (DORVIK_BENCH_SCALE, default 1).
 
 #include "bench/benchsupport.h"
-#include "common/installation.h"
+#include "common/routines.h"
 #include "reporting/layout/preparedreport.h"
 #include "reporting/screens/spreadsheetexport.h"
 #include "reports/tfsest1.h"
