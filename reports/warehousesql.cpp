@@ -116,60 +116,65 @@ QList<ReportStep> controlSteps(const Statements& s) {
     };
 }
 
-// One source of movements: the lines it takes and which of the totals they go to.
+// One table of movements: the lines it takes, before the range and inside it.
 struct MovementSource {
-    int rank;              // the order of the sources when a line stands for the item
+    int rank;              // of its lines before the range (inside: rank + 1), the order of the
+                           // sources when a line stands for the item
     QString from;          // tables and join
     QString line, header;  // prefixes of the line's and the header's columns ("r.", "p.")
-    QString dates;         // the date condition, on the header
-    enum Target { Opening, Received, Issued } target;
-    bool outgoing;         // sales and issues: negative before the range, with the cost remainder
+    QString inRange;       // the date condition inside the range, on the header; before it: datum < from
+    bool outgoing;         // sales and issues: negative before the range, with the cost remainder;
+                           // inside it issued, where receipts are received
 };
 
-// Per cost centre and item, the source's contribution to the totals. Every line's values are
-// rounded before they are summed, as the movement table's DECIMAL columns round them. FIRSTKEY
-// names the item's first line: the source's rank, the lowest document number, then the lowest
-// line id, as a key that sorts as text; its name, unit and unit cost are read afterwards by
-// the id, so the sums can come from an index alone.
+// Per cost centre and item, the table's contribution to the totals, read in one pass over it.
+// Every line's values are rounded before they are summed, as the movement table's DECIMAL
+// columns round them. FIRSTKEY names the item's first line: the source's rank, the lowest
+// document number, then the lowest line id, as a key that sorts as text; its name, unit and
+// unit cost are read afterwards by the id, so the sums can come from an index alone.
 QString sourceTotals(const Statements& s, const MovementSource& m, bool keyById) {
-    const QString sign = m.outgoing && m.target == MovementSource::Opening ? QStringLiteral("-") : QString();
-    const QString quantity = QStringLiteral("SUM(CAST(%1%2MNOZ AS DECIMAL(12,4)))").arg(sign, m.line);
-    QString value = QStringLiteral("CAST(%1%2CENAR AS DECIMAL(12,2))").arg(sign, m.line);
-    if (m.outgoing) value += QStringLiteral(" + CAST(%1%2VOCASEK AS DECIMAL(12,2))").arg(sign, m.line);
-    value = QStringLiteral("SUM(%1)").arg(value);
+    const QString before = QStringLiteral("%1datum<%2").arg(m.header, s.from());
+    const auto sum = [&](const QString& value, bool opening) {
+        return QStringLiteral("SUM(CASE WHEN %1%2 THEN %3 ELSE 0 END)").arg(opening ? QString() : QStringLiteral("NOT "), before, value);
+    };
+    const QString sign = m.outgoing ? QStringLiteral("-") : QString();
+    const auto quantity = [&](const QString& sign) { return QStringLiteral("CAST(%1%2MNOZ AS DECIMAL(12,4))").arg(sign, m.line); };
+    const auto value = [&](const QString& sign) {
+        QString v = QStringLiteral("CAST(%1%2CENAR AS DECIMAL(12,2))").arg(sign, m.line);
+        if (m.outgoing) v += QStringLiteral(" + CAST(%1%2VOCASEK AS DECIMAL(12,2))").arg(sign, m.line);
+        return v;
+    };
     const QString zero = QStringLiteral("0");
-    const bool opening = m.target == MovementSource::Opening, received = m.target == MovementSource::Received,
-               issued = m.target == MovementSource::Issued;
     // Without ids, the time of the line, then its values: unit cost, unit, name at fixed places.
     const QString after = keyById ? QStringLiteral("LPAD(%1id, 11, '0')").arg(m.line)
                                   : QStringLiteral("DATE_FORMAT(%1DATUM, '%Y%m%d%H%i%s'), LPAD(CAST(%1NC AS DECIMAL(12,2)), 16, ' '),"
                                                    " RPAD(%1MJ, 3, ' '), %1NAZEV")
                                         .arg(m.line);
+    const QString inside = sum(quantity({}), false), insideValue = sum(value({}), false);
     return sqlLines({QStringLiteral("select %1STREDISKO as STREDISKO,%2JKPOV as JKPOV,").arg(m.header, m.line),
-                     QStringLiteral("MIN(CONCAT('%1', LPAD(%2CISLODOKLA, 11, '0'), %3)) as FIRSTKEY,").arg(m.rank).arg(m.header, after),
+                     QStringLiteral("MIN(CONCAT(IF(%1, '%2', '%3'), LPAD(%4CISLODOKLA, 11, '0'), %5)) as FIRSTKEY,")
+                         .arg(before).arg(m.rank).arg(m.rank + 1).arg(m.header, after),
                      QStringLiteral("%1 as POC,%2 as PRI,%3 as VYD,%4 as POCNC,%5 as PRINC,%6 as VYDNC")
-                         .arg(opening ? quantity : zero, received ? quantity : zero, issued ? quantity : zero,
-                              opening ? value : zero, received ? value : zero, issued ? value : zero),
-                     m.from, m.dates, s.centre(QStringLiteral(" and ") + m.header + QStringLiteral("STREDISKO=")),
+                         .arg(sum(quantity(sign), true), m.outgoing ? zero : inside, m.outgoing ? inside : zero,
+                              sum(value(sign), true), m.outgoing ? zero : insideValue, m.outgoing ? insideValue : zero),
+                     m.from, QStringLiteral(" and (%1 or (%2))").arg(before, m.inRange),
+                     s.centre(QStringLiteral(" and ") + m.header + QStringLiteral("STREDISKO=")),
                      s.code(m.line + QStringLiteral("JKPOV")),
                      QStringLiteral(" group by %1STREDISKO,%2JKPOV").arg(m.header, m.line)});
 }
 
 // The totals per cost centre and item of every movement before the to-date, in one statement:
-// receipts, written-off sales and issues, each before and inside the range; then the first
-// line's name, unit and unit cost from its own table.
+// receipts, written-off sales and issues, each table read once for before and inside the
+// range; then the first line's name, unit and unit cost from its own table.
 QString movementTotals(const Statements& s, const QString& sest2, bool salesLinesHaveId) {
     const QString receipts = QStringLiteral(" from prijem p, prirad r where (p.CISLODOKLA=r.CISLODOKLA)");
     const QString sales = QStringLiteral(" from uctenkynakl where 1=1");
     const QString issues = QStringLiteral(" from dl p, dlrad r where (p.CISLODOKLA=r.CISLODOKLA)");
     const QString r = QStringLiteral("r."), p = QStringLiteral("p.");
     const MovementSource sources[] = {
-        {1, receipts, r, p, QStringLiteral(" and p.datum<") + s.from(), MovementSource::Opening, false},
-        {2, receipts, r, p, QStringLiteral(" and p.datum>=%1 and p.datum<=%2").arg(s.from(), s.to()), MovementSource::Received, false},
-        {3, sales, {}, {}, QStringLiteral(" and datum<") + s.from(), MovementSource::Opening, true},
-        {4, sales, {}, {}, QStringLiteral(" and datum>=%1 and datum<%2").arg(s.from(), s.dayAfterTo()), MovementSource::Issued, true},
-        {5, issues, r, p, QStringLiteral(" and p.datum<") + s.from(), MovementSource::Opening, true},
-        {6, issues, r, p, QStringLiteral(" and p.datum>=%1 and p.datum<%2").arg(s.from(), s.dayAfterTo()), MovementSource::Issued, true},
+        {1, receipts, r, p, QStringLiteral("p.datum>=%1 and p.datum<=%2").arg(s.from(), s.to()), false},
+        {3, sales, {}, {}, QStringLiteral("datum>=%1 and datum<%2").arg(s.from(), s.dayAfterTo()), true},
+        {5, issues, r, p, QStringLiteral("p.datum>=%1 and p.datum<%2").arg(s.from(), s.dayAfterTo()), true},
     };
     QStringList selects;
     for (const MovementSource& m : sources) selects << sourceTotals(s, m, m.from != sales || salesLinesHaveId);
