@@ -287,9 +287,9 @@ public:
             readMissingDataset_ = true;
             return {};
         }
-        const QString key = name.toLower();
-        auto it = columns_.find(key);
-        if (it == columns_.end()) it = columns_.insert(key, data_.columnIndex(name));
+        // Keyed as written: a field read on every row costs no folded copy of its name.
+        auto it = columns_.find(name);
+        if (it == columns_.end()) it = columns_.insert(name, data_.columnIndex(name));
         const int col = *it;
         if (col < 0)
             throw MissingFieldError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(dataset, name).toStdString());
@@ -1475,7 +1475,7 @@ private:
     std::deque<Node> ownedNodes_; // table cells as memos
     QHash<QString, QString> variables_;
     QHash<QString, ExprPtr> parsedVariables_;
-    QHash<QString, int> columns_;
+    QHash<QString, int> columns_; // by the name as the template writes it
     std::map<const Expr*, Aggregate> aggregates_;
     bool mentionsTotalPages_ = false;
     bool sizing_ = false; // a pass that only counts the pages

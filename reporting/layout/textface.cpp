@@ -31,10 +31,18 @@ TextFace::TextFace(const TextStyle& style) : style_(style), metrics_(fontFor(sty
 
 TextFace& TextFace::of(const TextStyle& style) {
     static thread_local std::map<QString, TextFace> faces;
+    // Item after item asks for the same face: that one is found without making its key.
+    static thread_local const TextStyle* lastStyle = nullptr;
+    static thread_local TextFace* last = nullptr;
+    if (last && lastStyle->pointSize == style.pointSize && lastStyle->bold == style.bold && lastStyle->italic == style.italic
+        && lastStyle->underline == style.underline && lastStyle->strikeOut == style.strikeOut && lastStyle->family == style.family)
+        return *last;
     const QString key = styleKey(style);
     auto it = faces.find(key);
     if (it == faces.end()) it = faces.try_emplace(key, style).first;
-    return it->second;
+    last = &it->second;
+    lastStyle = &last->style_;
+    return *last;
 }
 
 const TextFace::Glyph* TextFace::glyph(QChar c) {
