@@ -802,6 +802,7 @@ private:
             double grow = 0;
         };
         QList<Placed> placed;
+        placed.reserve(b.objects.size());
         for (const ObjectSpec& o : b.objects) {
             if (!o.visible) continue;
             const bool grows = o.kind == ObjectSpec::Kind::Memo && b.stretched && o.stretch == ObjectSpec::Stretch::Actual;
@@ -1270,6 +1271,8 @@ private:
     void startPage() {
         const PageSpec& p = *page_spec_;
         page_ = PreparedPage{p.size, p.background, {}};
+        // A page mostly holds as many items as the one before: room for them at once.
+        if (!out_.pages.isEmpty()) page_.items.reserve(out_.pages.last().items.size());
         ++pageNumber_;
         script_.run(p.handlers.beforePrint, *this);
         y_ = p.top;
