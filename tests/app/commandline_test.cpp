@@ -1,5 +1,6 @@
 #include "app/installedprogram.h"
 #include "common/tracefile.h"
+#include "db/connection.h"
 #include "receipts/tfneouct.h"
 #include "receipts/tftrzby1.h"
 #include "reporting/layout/preparedreport.h"
@@ -55,6 +56,13 @@ const QStringList december{"--od", "1.12.2026", "--do", "2026-12-31"};
 class CommandLineReports : public test::InstalledProgram {
 protected:
     void SetUp() override {
+        {
+            db::Connection probe;
+            probe.setSettings(test::testServerSettings());
+            probe.open();
+            if (!db::hasColumn(probe, QStringLiteral("strediska"), QStringLiteral("NAZEV")))
+                GTEST_SKIP() << "the demo shop's data need the suite's whole tables, not the columns they promise";
+        }
         InstalledProgram::SetUp();
         {
             const db::ConnectionSettings s = test::testServerSettings();
