@@ -62,7 +62,7 @@ BandType bandType(const QString& tag) {
     return types.value(tag, BandType::Other);
 }
 
-struct ObjectSpec {
+struct CompiledObject {
     enum class Kind { Memo, Line, Shape, Picture, Barcode, CheckBox, Rich };
     Kind kind = Kind::Memo;
     const Node* node = nullptr;
@@ -109,16 +109,16 @@ struct ObjectSpec {
     mutable QExplicitlySharedDataPointer<ItemLook> lastLook;
 };
 
-struct PageSpec;
+struct CompiledPage;
 
 // A subreport object: the page it names prints in its place.
-struct SubreportSpec {
+struct CompiledSubreport {
     QString name, page;
     double left = 0, top = 0;
-    PageSpec* spec = nullptr;
+    CompiledPage* target = nullptr;
 };
 
-struct BandSpec {
+struct CompiledBand {
     BandType type = BandType::Other;
     const Node* node = nullptr;
     QString name;
@@ -133,30 +133,30 @@ struct BandSpec {
     double columnWidth = 0, columnGap = 0;
     ExprPtr condition;
     QString childName;
-    BandSpec* child = nullptr;
-    QList<ObjectSpec> objects;
-    QList<SubreportSpec> subreports;
+    CompiledBand* child = nullptr;
+    QList<CompiledObject> objects;
+    QList<CompiledSubreport> subreports;
     ScriptHandlers handlers;
 };
 
 struct Group {
-    BandSpec* header = nullptr;
-    BandSpec* footer = nullptr;
+    CompiledBand* header = nullptr;
+    CompiledBand* footer = nullptr;
     QString value;
 };
 
 // A data band with its header, footer and groups; the sections of the level below print in
 // full after each of its rows.
 struct Section {
-    BandSpec* header = nullptr;
-    BandSpec* data = nullptr;
-    BandSpec* footer = nullptr;
+    CompiledBand* header = nullptr;
+    CompiledBand* data = nullptr;
+    CompiledBand* footer = nullptr;
     QList<Group> groups;
     std::vector<Section> details;
 };
 
 // The section holding `band` as its header, data, footer or group band, searched through every level.
-const Section* sectionOf(const std::vector<Section>& sections, const BandSpec* band) {
+const Section* sectionOf(const std::vector<Section>& sections, const CompiledBand* band) {
     for (const Section& s : sections) {
         bool inSection = s.header == band || s.footer == band || s.data == band;
         for (const Group& g : s.groups) inSection = inSection || g.header == band || g.footer == band;
@@ -166,7 +166,7 @@ const Section* sectionOf(const std::vector<Section>& sections, const BandSpec* b
     return nullptr;
 }
 
-struct PageSpec {
+struct CompiledPage {
     const Node* node = nullptr;
     ScriptHandlers handlers;
     QSizeF size;
@@ -177,21 +177,21 @@ struct PageSpec {
     bool visible = true;
     bool subreport = false;   // printed only where a subreport object names it
     QList<double> columns;    // left edges of the page's columns; one column: {0}
-    BandSpec onPage;          // objects placed on the page outside every band
-    std::deque<BandSpec> bands;
-    BandSpec* title = nullptr;
-    BandSpec* pageHeader = nullptr;
-    BandSpec* columnHeader = nullptr;
-    BandSpec* columnFooter = nullptr;
-    BandSpec* pageFooter = nullptr;
-    BandSpec* summary = nullptr;
+    CompiledBand onPage;          // objects placed on the page outside every band
+    std::deque<CompiledBand> bands;
+    CompiledBand* title = nullptr;
+    CompiledBand* pageHeader = nullptr;
+    CompiledBand* columnHeader = nullptr;
+    CompiledBand* columnFooter = nullptr;
+    CompiledBand* pageFooter = nullptr;
+    CompiledBand* summary = nullptr;
     std::vector<Section> sections;
 };
 
 struct Aggregate {
     ExprPtr expr;
-    const BandSpec* dataBand = nullptr;
-    const BandSpec* owner = nullptr;
+    const CompiledBand* dataBand = nullptr;
+    const CompiledBand* owner = nullptr;
     QString object;  // that shows it
     double sum = 0, min = 0, max = 0;
     int count = 0;
@@ -263,17 +263,17 @@ public:
         shown.remove(QStringLiteral("DataField"));
         shown.remove(QStringLiteral("Expression"));
         shown.set(QStringLiteral("AllowExpressions"), QStringLiteral("False"));
-        BandSpec b;
+        CompiledBand b;
         compileObject(shown, band, b);
         QList<PreparedItem> items;
-        for (const ObjectSpec& o : b.objects) items << makeItem(o);
+        for (const CompiledObject& o : b.objects) items << makeItem(o);
         // A subreport shows as a framed box naming its page.
-        for (const SubreportSpec& sub : b.subreports) {
+        for (const CompiledSubreport& sub : b.subreports) {
             Node box{QStringLiteral("TfrxMemoView"), {}, {}};
             for (const char* a : {"Left", "Top", "Width", "Height"}) box.set(QLatin1String(a), object.text(QLatin1String(a), QStringLiteral("0")));
             box.set(QStringLiteral("Frame.Typ"), QStringLiteral("15"));
             box.set(QStringLiteral("Text"), QStringLiteral("Podsestava %1").arg(sub.page));
-            BandSpec shownBox;
+            CompiledBand shownBox;
             compileObject(box, band, shownBox);
             items << makeItem(shownBox.objects.first());
         }
@@ -364,7 +364,7 @@ public:
 
 private:
     void compilePage(const Node& n) {
-        PageSpec& page = pages_.emplace_back();
+        CompiledPage& page = pages_.emplace_back();
         page.node = &n;
         page.size = sheetSize(n);
         const QMarginsF margins = sheetMargins(n);
@@ -395,21 +395,21 @@ private:
                                 || type == BandType::ReportSummary;
             page.bands.push_back(compileBand(b, type, fullWidth ? printableWidth : columnWidth));
         }
-        std::vector<BandSpec*> ordered;
-        for (BandSpec& b : page.bands) ordered.push_back(&b);
-        std::stable_sort(ordered.begin(), ordered.end(), [](const BandSpec* a, const BandSpec* b) { return a->top < b->top; });
-        for (BandSpec* b : ordered)
+        std::vector<CompiledBand*> ordered;
+        for (CompiledBand& b : page.bands) ordered.push_back(&b);
+        std::stable_sort(ordered.begin(), ordered.end(), [](const CompiledBand* a, const CompiledBand* b) { return a->top < b->top; });
+        for (CompiledBand* b : ordered)
             if (!b->childName.isEmpty())
-                for (BandSpec* c : ordered)
+                for (CompiledBand* c : ordered)
                     if (c->type == BandType::Child && c->name == b->childName) b->child = c;
 
         // Headers and group headers wait for the next data band; a data band opens a section
         // inside the open one of the level above; footers pair with the innermost open section
         // that has none and close the sections inside it.
-        BandSpec* pendingHeader = nullptr;
+        CompiledBand* pendingHeader = nullptr;
         QList<Group> pendingGroups;
         std::vector<Section*> open;
-        for (BandSpec* b : ordered) {
+        for (CompiledBand* b : ordered) {
             switch (b->type) {
             case BandType::ReportTitle: page.title = b; break;
             case BandType::PageHeader: page.pageHeader = b; break;
@@ -450,11 +450,11 @@ private:
         }
         // Aggregates: counted on the data band they name (or their section's), reset after
         // the band that shows them.
-        const BandSpec* firstData = page.sections.empty() ? nullptr : page.sections.front().data;
-        for (BandSpec* b : ordered) {
+        const CompiledBand* firstData = page.sections.empty() ? nullptr : page.sections.front().data;
+        for (CompiledBand* b : ordered) {
             const Section* section = sectionOf(page.sections, b);
-            const BandSpec* sectionData = section ? section->data : firstData;
-            for (ObjectSpec& o : b->objects) {
+            const CompiledBand* sectionData = section ? section->data : firstData;
+            for (CompiledObject& o : b->objects) {
                 QList<ExprPtr> found;
                 for (const TextPart& p : o.parts)
                     if (p.expression) collectAggregates(p.expression, found);
@@ -465,7 +465,7 @@ private:
                     a.dataBand = sectionData;
                     if (!e->band.isEmpty()) {
                         a.dataBand = nullptr;
-                        for (const BandSpec* d : ordered)
+                        for (const CompiledBand* d : ordered)
                             if (d->name.compare(e->band, Qt::CaseInsensitive) == 0) a.dataBand = d;
                         if (!a.dataBand && o.problem.isEmpty()) {
                             o.problem = QStringLiteral("Souhrn odkazuje na neznámý pás %1").arg(e->band);
@@ -482,45 +482,45 @@ private:
     // Each subreport finds the page it prints; that page prints nowhere else.
     // Page furniture prints without breaking the page, so a subreport there is named instead.
     void resolveSubreports() {
-        for (PageSpec& page : pages_) {
-            const auto resolve = [&](BandSpec& band) {
+        for (CompiledPage& page : pages_) {
+            const auto resolve = [&](CompiledBand& band) {
                 const bool furniture = &band == &page.onPage || band.type == BandType::PageHeader || band.type == BandType::PageFooter
                                     || band.type == BandType::ColumnHeader || band.type == BandType::ColumnFooter;
-                for (SubreportSpec& sub : band.subreports) {
-                    PageSpec* named = nullptr;
-                    for (PageSpec& other : pages_)
+                for (CompiledSubreport& sub : band.subreports) {
+                    CompiledPage* named = nullptr;
+                    for (CompiledPage& other : pages_)
                         if (&other != &page && other.node->text(QStringLiteral("Name")) == sub.page) named = &other;
                     if (!named) notice(QStringLiteral("%1 se netiskne: stránka %2 v šabloně není").arg(sub.name, sub.page));
                     else if (furniture) notice(QStringLiteral("%1 se netiskne: podsestava v pásu stránky").arg(sub.name));
-                    else sub.spec = named;
+                    else sub.target = named;
                     if (named) named->subreport = true;
                 }
             };
             resolve(page.onPage);
-            for (BandSpec& band : page.bands) resolve(band);
+            for (CompiledBand& band : page.bands) resolve(band);
         }
     }
 
     // Lends the script every page, band and object, now that they stand where they stay.
     void attachScript() {
-        const auto attachObjects = [this](BandSpec& band) {
-            for (ObjectSpec& o : band.objects)
+        const auto attachObjects = [this](CompiledBand& band) {
+            for (CompiledObject& o : band.objects)
                 o.handlers = script_.attach(*o.node, {.visible = &o.visible, .rect = &o.rect, .style = &o.style, .fill = &o.fill,
-                                                      .text = o.kind == ObjectSpec::Kind::Memo ? &o.parts : nullptr,
+                                                      .text = o.kind == CompiledObject::Kind::Memo ? &o.parts : nullptr,
                                                       .textExpressions = o.node->boolean(QStringLiteral("AllowExpressions"), true)});
         };
-        for (PageSpec& page : pages_) {
+        for (CompiledPage& page : pages_) {
             page.handlers = script_.attach(*page.node, {.visible = &page.visible});
             attachObjects(page.onPage);
-            for (BandSpec& band : page.bands) {
+            for (CompiledBand& band : page.bands) {
                 band.handlers = script_.attach(*band.node, {.visible = &band.visible, .height = &band.height, .fill = &band.fill});
                 attachObjects(band);
             }
         }
     }
 
-    BandSpec compileBand(const Node& n, BandType type, double printableWidth) {
-        BandSpec b;
+    CompiledBand compileBand(const Node& n, BandType type, double printableWidth) {
+        CompiledBand b;
         b.type = type;
         b.node = &n;
         b.name = n.text(QStringLiteral("Name"));
@@ -562,16 +562,16 @@ private:
         return b;
     }
 
-    void compileObject(const Node& n, const Node& band, BandSpec& b) {
-        ObjectSpec o;
+    void compileObject(const Node& n, const Node& band, CompiledBand& b) {
+        CompiledObject o;
         const QString& tag = n.tag;
-        if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView")) o.kind = ObjectSpec::Kind::Memo;
-        else if (tag == QLatin1String("TfrxLineView")) o.kind = ObjectSpec::Kind::Line;
-        else if (tag == QLatin1String("TfrxShapeView") || tag == QLatin1String("TfrxGradientView")) o.kind = ObjectSpec::Kind::Shape;
-        else if (tag == QLatin1String("TfrxPictureView")) o.kind = ObjectSpec::Kind::Picture;
-        else if (isBarcodeTag(tag)) o.kind = ObjectSpec::Kind::Barcode;
-        else if (tag == QLatin1String("TfrxCheckBoxView")) o.kind = ObjectSpec::Kind::CheckBox;
-        else if (tag == QLatin1String("TfrxRichView")) o.kind = ObjectSpec::Kind::Rich;
+        if (tag == QLatin1String("TfrxMemoView") || tag == QLatin1String("TfrxSysMemoView")) o.kind = CompiledObject::Kind::Memo;
+        else if (tag == QLatin1String("TfrxLineView")) o.kind = CompiledObject::Kind::Line;
+        else if (tag == QLatin1String("TfrxShapeView") || tag == QLatin1String("TfrxGradientView")) o.kind = CompiledObject::Kind::Shape;
+        else if (tag == QLatin1String("TfrxPictureView")) o.kind = CompiledObject::Kind::Picture;
+        else if (isBarcodeTag(tag)) o.kind = CompiledObject::Kind::Barcode;
+        else if (tag == QLatin1String("TfrxCheckBoxView")) o.kind = CompiledObject::Kind::CheckBox;
+        else if (tag == QLatin1String("TfrxRichView")) o.kind = CompiledObject::Kind::Rich;
         else if (tag == QLatin1String("TfrxTableObject")) {
             compileTable(n, band, b);
             return;
@@ -600,11 +600,11 @@ private:
     }
 
     // What of an object is read from expressions, and what depends on its kind.
-    void compileParts(const Node& n, const Node& band, ObjectSpec& o) {
+    void compileParts(const Node& n, const Node& band, CompiledObject& o) {
         const QString& tag = n.tag;
         o.highlights = readHighlights(n, Look{o.style, o.fill, o.frame, true});
         switch (o.kind) {
-        case ObjectSpec::Kind::Memo: {
+        case CompiledObject::Kind::Memo: {
             o.hAlign = choice(o.name, n, "HAlign", {{"haLeft", HAlign::Left}, {"haRight", HAlign::Right}, {"haCenter", HAlign::Center}, {"haBlock", HAlign::Block}}, HAlign::Left);
             o.vAlign = choice(o.name, n, "VAlign", {{"vaTop", VAlign::Top}, {"vaBottom", VAlign::Bottom}, {"vaCenter", VAlign::Center}}, VAlign::Top);
             o.wordWrap = n.boolean(QStringLiteral("WordWrap"), true);
@@ -616,7 +616,7 @@ private:
             o.gapX = n.number(QStringLiteral("GapX"), 2);
             o.gapY = n.number(QStringLiteral("GapY"), 1);
             o.lineSpacing = n.number(QStringLiteral("LineSpacing"), 2);
-            using Stretch = ObjectSpec::Stretch;
+            using Stretch = CompiledObject::Stretch;
             o.stretch = choice(o.name, n, "StretchMode", {{"smDontStretch", Stretch::None}, {"smActualHeight", Stretch::Actual}, {"smMaxHeight", Stretch::Max}}, Stretch::None);
             o.formatKind = choice(o.name, n, "DisplayFormat.Kind", {{"fkText", QChar()}, {"fkNumeric", QChar('n')}, {"fkDateTime", QChar('d')}, {"fkBoolean", QChar('b')}}, QChar());
             o.format = n.text(QStringLiteral("DisplayFormat.FormatStr"));
@@ -637,10 +637,10 @@ private:
                 if (p.expression && mentionsTotalPages(*p.expression)) mentionsTotalPages_ = true;
             break;
         }
-        case ObjectSpec::Kind::Line:
+        case CompiledObject::Kind::Line:
             o.diagonal = n.boolean(QStringLiteral("Diagonal"), false);
             break;
-        case ObjectSpec::Kind::Shape: {
+        case CompiledObject::Kind::Shape: {
             o.shape = choice(o.name, n, "Shape", {{"skRectangle", ShapeKind::Rectangle}, {"skRoundRectangle", ShapeKind::RoundRectangle}, {"skEllipse", ShapeKind::Ellipse},
                                                   {"skTriangle", ShapeKind::Triangle}, {"skDiamond", ShapeKind::Diamond}}, ShapeKind::Rectangle);
             if (!n.has(QStringLiteral("Frame.Width"))) o.frame.width = 1;
@@ -650,13 +650,13 @@ private:
             }
             break;
         }
-        case ObjectSpec::Kind::Picture:
+        case CompiledObject::Kind::Picture:
             compilePicture(n, o);
             break;
-        case ObjectSpec::Kind::CheckBox:
+        case CompiledObject::Kind::CheckBox:
             compileCheckBox(n, o);
             break;
-        case ObjectSpec::Kind::Rich: {
+        case CompiledObject::Kind::Rich: {
             o.gapX = n.number(QStringLiteral("GapX"), 2);
             o.gapY = n.number(QStringLiteral("GapY"), 1);
             const QByteArray stream = QByteArray::fromHex(n.text(QStringLiteral("PropData")).toLatin1());
@@ -670,7 +670,7 @@ private:
             if (std::optional<TextPart> bound = boundValue(n)) o.parts.append(std::move(*bound));
             break;
         }
-        case ObjectSpec::Kind::Barcode: {
+        case CompiledObject::Kind::Barcode: {
             o.barcode = BarcodeSettings::of(n);
             QString expression = n.text(QStringLiteral("Expression")).trimmed();
             if (expression.startsWith(QLatin1Char('[')) && expression.endsWith(QLatin1Char(']'))) expression = expression.mid(1, expression.size() - 2);
@@ -681,7 +681,7 @@ private:
         }
     }
 
-    void compileCheckBox(const Node& n, ObjectSpec& o) {
+    void compileCheckBox(const Node& n, CompiledObject& o) {
         o.checked = n.boolean(QStringLiteral("Checked"), true);
         o.style.family = installedFamily(QStringLiteral("DejaVu Sans"));
         o.style.bold = false;
@@ -713,7 +713,7 @@ private:
     }
 
     // A table's cells print as memos at their places: columns side by side, rows one under another.
-    void compileTable(const Node& n, const Node& band, BandSpec& b) {
+    void compileTable(const Node& n, const Node& band, CompiledBand& b) {
         QList<double> widths;
         for (const Node& c : n.children)
             if (c.tag == QLatin1String("TfrxTableColumn")) widths << c.number(QStringLiteral("Width"), 0);
@@ -764,7 +764,7 @@ private:
         return fallback;
     }
 
-    void compilePicture(const Node& n, ObjectSpec& o) {
+    void compilePicture(const Node& n, CompiledObject& o) {
         o.fit = PictureFit::of(n);
         if (n.boolean(QStringLiteral("Transparent"), false)) o.transparent = delphiColor(n, QStringLiteral("TransparentColor"), Qt::white);
         o.dataField = n.text(QStringLiteral("DataField"));
@@ -780,7 +780,7 @@ private:
     }
 
     // The picture in the current row's BLOB field; rows that repeat a picture decode it once.
-    QImage fieldPicture(const ObjectSpec& o) {
+    QImage fieldPicture(const CompiledObject& o) {
         if (o.missingDataset) return {};
         const int col = data_.columnIndex(o.dataField);
         if (col < 0) throw ExpressionError(QStringLiteral("Pole %1.\"%2\" v datech není").arg(datasetName_, o.dataField).toStdString());
@@ -795,24 +795,24 @@ private:
     }
 
     // Layout of one band at the current row: items relative to the band, and its height.
-    double layoutBand(const BandSpec& b, QList<PreparedItem>& items) {
+    double layoutBand(const CompiledBand& b, QList<PreparedItem>& items) {
         struct Placed {
-            const ObjectSpec* object;
+            const CompiledObject* object;
             PreparedItem item;
             double grow = 0;
         };
         QList<Placed> placed;
         placed.reserve(b.objects.size());
-        for (const ObjectSpec& o : b.objects) {
+        for (const CompiledObject& o : b.objects) {
             if (!o.visible) continue;
-            const bool grows = o.kind == ObjectSpec::Kind::Memo && b.stretched && o.stretch == ObjectSpec::Stretch::Actual;
+            const bool grows = o.kind == CompiledObject::Kind::Memo && b.stretched && o.stretch == CompiledObject::Stretch::Actual;
             Placed p{&o, {}, 0};
             try {
                 if (!o.problem.isEmpty()) throw ExpressionError(o.problem.toStdString());
-                const std::optional<ObjectSpec> lit = highlighted(o);
+                const std::optional<CompiledObject> lit = highlighted(o);
                 if (lit && !lit->visible) continue;
                 // Counting pages needs only the sizes: a memo that cannot grow keeps its own.
-                if (sizing_ && o.kind == ObjectSpec::Kind::Memo && !grows) p.item.rect = o.rect;
+                if (sizing_ && o.kind == CompiledObject::Kind::Memo && !grows) p.item.rect = o.rect;
                 else p.item = makeItem(lit ? *lit : o);
             } catch (const MissingFieldError&) {
                 throw;
@@ -848,7 +848,7 @@ private:
                 height = std::max(height, placed[order[i]].item.rect.bottom());
             }
             for (Placed& p : placed)
-                if (p.object->kind == ObjectSpec::Kind::Memo && p.object->stretch == ObjectSpec::Stretch::Max)
+                if (p.object->kind == CompiledObject::Kind::Memo && p.object->stretch == CompiledObject::Stretch::Max)
                     p.item.rect.setBottom(height);
         }
         if (b.fill.isVisible()) items.append(bandBackground(b, height));
@@ -856,7 +856,7 @@ private:
         return height;
     }
 
-    static PreparedItem bandBackground(const BandSpec& b, double height) {
+    static PreparedItem bandBackground(const CompiledBand& b, double height) {
         PreparedItem item;
         item.kind = PreparedItem::Kind::Shape;
         item.rect = QRectF(0, 0, b.width, height);
@@ -868,15 +868,15 @@ private:
 
     // The object as the current row shows it where one of its highlights holds; their
     // conditions see the memo's value as Value.
-    std::optional<ObjectSpec> highlighted(const ObjectSpec& o) {
+    std::optional<CompiledObject> highlighted(const CompiledObject& o) {
         if (o.highlights.isEmpty()) return std::nullopt;
         value_ = Value();
-        if (o.kind == ObjectSpec::Kind::Memo)
+        if (o.kind == CompiledObject::Kind::Memo)
             for (const TextPart& p : o.parts)
                 if (p.expression) value_ = evaluate(*p.expression, *this);
         Look look{o.style, o.fill, o.frame, true};
         if (!applyHighlights(o.highlights, *this, look)) return std::nullopt;
-        ObjectSpec lit = o;
+        CompiledObject lit = o;
         lit.style = look.style;
         lit.fill = look.fill;
         lit.frame = look.frame;
@@ -884,7 +884,7 @@ private:
         return lit;
     }
 
-    QString memoText(const ObjectSpec& o) {
+    QString memoText(const CompiledObject& o) {
         QString text;
         for (const TextPart& p : o.parts) {
             if (!p.expression) {
@@ -939,7 +939,7 @@ private:
     }
 
     // RTF as the object's styled text; what it leaves out is named.
-    QList<StyledText> richText(const ObjectSpec& o, const QByteArray& rtf, HAlign& align) {
+    QList<StyledText> richText(const CompiledObject& o, const QByteArray& rtf, HAlign& align) {
         RichText text = parseRtf(rtf, o.style);
         align = text.align;
         for (const QString& what : text.leftOut) notice(QStringLiteral("%1: %2 se netiskne").arg(o.name, what));
@@ -948,7 +948,7 @@ private:
 
     // An AutoWidth memo as wide as its longest line; a right-aligned one keeps its right edge,
     // a centred one its centre.
-    static void fitWidth(const ObjectSpec& o, PreparedItem& item) {
+    static void fitWidth(const CompiledObject& o, PreparedItem& item) {
         const double widest = item.lineWidths.isEmpty() ? 0 : *std::max_element(item.lineWidths.begin(), item.lineWidths.end());
         const double width = widest + 2 * o.gapX;
         const bool turned = o.rotation == 90 || o.rotation == 270;
@@ -962,7 +962,7 @@ private:
         else item.rect.setWidth(width);
     }
 
-    PreparedItem makeItem(const ObjectSpec& o) {
+    PreparedItem makeItem(const CompiledObject& o) {
         printing_ = &o;
         readMissingDataset_ = false;
         PreparedItem item;
@@ -972,7 +972,7 @@ private:
         look.frame = o.frame;
         look.style = o.style;
         switch (o.kind) {
-        case ObjectSpec::Kind::Memo: {
+        case CompiledObject::Kind::Memo: {
             item.kind = PreparedItem::Kind::Text;
             look.hAlign = o.hAlign;
             look.vAlign = o.vAlign;
@@ -993,7 +993,7 @@ private:
             if (o.autoWidth) fitWidth(o, item);
             break;
         }
-        case ObjectSpec::Kind::Rich:
+        case CompiledObject::Kind::Rich:
             item.kind = PreparedItem::Kind::Text;
             look.gapX = o.gapX;
             look.gapY = o.gapY;
@@ -1008,7 +1008,7 @@ private:
                                  o.rect.width() - 2 * o.gapX, true, 0, item);
             }
             break;
-        case ObjectSpec::Kind::CheckBox: {
+        case CompiledObject::Kind::CheckBox: {
             item.kind = PreparedItem::Kind::Text;
             look.hAlign = HAlign::Center;
             look.vAlign = VAlign::Center;
@@ -1024,7 +1024,7 @@ private:
             }
             break;
         }
-        case ObjectSpec::Kind::Line:
+        case CompiledObject::Kind::Line:
             item.kind = PreparedItem::Kind::Line;
             if (look.frame.color.isValid() == false) look.frame.color = Qt::black;
             if (!o.diagonal) {
@@ -1032,11 +1032,11 @@ private:
                 else item.rect.setHeight(0);
             }
             break;
-        case ObjectSpec::Kind::Shape:
+        case CompiledObject::Kind::Shape:
             item.kind = PreparedItem::Kind::Shape;
             look.shape = o.shape;
             break;
-        case ObjectSpec::Kind::Picture: {
+        case CompiledObject::Kind::Picture: {
             item.kind = PreparedItem::Kind::Picture;
             QImage image = o.dataField.isEmpty() ? o.image : fieldPicture(o);
             if (image.isNull()) break;
@@ -1045,7 +1045,7 @@ private:
             extras.image = std::move(image);
             break;
         }
-        case ObjectSpec::Kind::Barcode: {
+        case CompiledObject::Kind::Barcode: {
             item.kind = PreparedItem::Kind::Barcode;
             const QString text = o.barcodeExpression ? evaluate(*o.barcodeExpression, *this).toText() : o.barcodeText;
             look.lineHeight = o.barcode.showText ? TextFace::of(o.style).metrics().height() : 0;
@@ -1058,7 +1058,7 @@ private:
         return item;
     }
 
-    void barcode(const ObjectSpec& o, const QString& text, PreparedItem& item) {
+    void barcode(const CompiledObject& o, const QString& text, PreparedItem& item) {
         if (text.isEmpty()) return;
         ItemLook& look = item.changeLook();
         const QSizeF bars(item.rect.width(), std::max(1.0, item.rect.height() - look.lineHeight));
@@ -1085,8 +1085,8 @@ private:
     }
 
     // The object without what it cannot evaluate: empty, or in the designer's preview its text as written.
-    ObjectSpec asBroken(const ObjectSpec& o) const {
-        ObjectSpec shown = o;
+    CompiledObject asBroken(const CompiledObject& o) const {
+        CompiledObject shown = o;
         shown.highlights.clear();
         shown.barcodeExpression.reset();
         shown.parts.clear();
@@ -1105,14 +1105,14 @@ private:
         notice(QStringLiteral("%1 se netiskne: datová sada %2 není k dispozici").arg(what, dataset));
     }
 
-    int rowsOf(const BandSpec& data) const {
+    int rowsOf(const CompiledBand& data) const {
         return data.missingDataset ? 0 : data.usesDataset ? data_.rowCount() : data.rowCount;
     }
 
     // ---- paging
 
     double freeBottom() const {
-        const PageSpec& p = *page_spec_;
+        const CompiledPage& p = *compiledPage_;
         double bottom = p.size.height() - p.bottom;
         if (p.pageFooter && p.pageFooter->visible) bottom -= p.pageFooter->height;
         if (p.columnFooter && p.columnFooter->visible) bottom -= p.columnFooter->height;
@@ -1120,7 +1120,7 @@ private:
     }
 
     void place(QList<PreparedItem>& items, double y, double dx = 0) {
-        const double x = page_spec_->left + page_spec_->columns.value(column_) + dx + subreportX_;
+        const double x = compiledPage_->left + compiledPage_->columns.value(column_) + dx + subreportX_;
         for (PreparedItem& item : items) {
             item.rect.translate(x, y);
             page_.items.append(std::move(item));
@@ -1129,28 +1129,28 @@ private:
 
     // The page's objects outside the bands, at their place under everything else.
     void printOnPage() {
-        beforePrint(page_spec_->onPage);
+        beforePrint(compiledPage_->onPage);
         QList<PreparedItem> items;
-        layoutBand(page_spec_->onPage, items);
-        place(items, page_spec_->top);
-        printed(page_spec_->onPage);
+        layoutBand(compiledPage_->onPage, items);
+        place(items, compiledPage_->top);
+        printed(compiledPage_->onPage);
     }
 
     // A column that is full moves on to the next one of the page; the last one to a new page.
     void nextColumnOrPage() {
-        if (column_ + 1 >= page_spec_->columns.size()) {
+        if (column_ + 1 >= compiledPage_->columns.size()) {
             newPage();
             return;
         }
-        printFixed(page_spec_->columnFooter);
+        printFixed(compiledPage_->columnFooter);
         ++column_;
         y_ = columnTop_;
-        printFixed(page_spec_->columnHeader);
+        printFixed(compiledPage_->columnHeader);
         pageHasBody_ = false;
     }
 
     // Page furniture: no page-break check.
-    void printFixed(const BandSpec* b) {
+    void printFixed(const CompiledBand* b) {
         if (!b || !beforePrint(*b)) return;
         QList<PreparedItem> items;
         const double h = layoutBand(*b, items);
@@ -1163,21 +1163,21 @@ private:
     }
 
     // The band's OnBeforePrint, then its objects' when it is to print; whether it is.
-    bool beforePrint(const BandSpec& b) {
+    bool beforePrint(const CompiledBand& b) {
         script_.run(b.handlers.beforePrint, *this);
         if (!b.visible) return false;
-        for (const ObjectSpec& o : b.objects) script_.run(o.handlers.beforePrint, *this);
+        for (const CompiledObject& o : b.objects) script_.run(o.handlers.beforePrint, *this);
         return true;
     }
 
     // OnAfterPrint of the band's printed objects and of the band.
-    void printed(const BandSpec& b) {
-        for (const ObjectSpec& o : b.objects)
+    void printed(const CompiledBand& b) {
+        for (const CompiledObject& o : b.objects)
             if (o.visible) script_.run(o.handlers.afterPrint, *this);
         script_.run(b.handlers.afterPrint, *this);
     }
 
-    void printBand(const BandSpec* b) {
+    void printBand(const CompiledBand* b) {
         if (!b) return;
         if (!beforePrint(*b)) {
             // An aggregate with flag 1 counts the rows its band hid, too.
@@ -1222,11 +1222,11 @@ private:
 
     // The subreports' pages flow from their places in the band, side by side, and may break
     // the page; what follows the band goes below the longest of them.
-    void printSubreports(const BandSpec& b, double bandTop) {
+    void printSubreports(const CompiledBand& b, double bandTop) {
         const qsizetype page = out_.pages.size();
         double bottom = y_;
-        for (const SubreportSpec& sub : b.subreports) {
-            if (!sub.spec) continue;
+        for (const CompiledSubreport& sub : b.subreports) {
+            if (!sub.target) continue;
             if (subreportDepth_ >= 8) {
                 notice(QStringLiteral("%1 se netiskne: podsestavy vnořené hlouběji než 8").arg(sub.name));
                 continue;
@@ -1235,9 +1235,9 @@ private:
             const double x = subreportX_;
             subreportX_ += sub.left;
             ++subreportDepth_;
-            printBand(sub.spec->title);
-            for (Section& s : sub.spec->sections) runSection(s);
-            printBand(sub.spec->summary);
+            printBand(sub.target->title);
+            for (Section& s : sub.target->sections) runSection(s);
+            printBand(sub.target->summary);
             --subreportDepth_;
             subreportX_ = x;
             bottom = out_.pages.size() == page ? std::max(bottom, y_) : y_;
@@ -1245,7 +1245,7 @@ private:
         y_ = bottom;
     }
 
-    void afterPrint(const BandSpec* b) {
+    void afterPrint(const CompiledBand* b) {
         for (auto& [node, a] : aggregates_) {
             if (a.dataBand == b) count(a);
             if (a.owner == b && !(node->flags & 2)) a = Aggregate{a.expr, a.dataBand, a.owner, a.object};
@@ -1269,7 +1269,7 @@ private:
     }
 
     void startPage() {
-        const PageSpec& p = *page_spec_;
+        const CompiledPage& p = *compiledPage_;
         page_ = PreparedPage{p.size, p.background, {}};
         // A page mostly holds as many items as the one before: room for them at once.
         if (!out_.pages.isEmpty()) page_.items.reserve(out_.pages.last().items.size());
@@ -1279,7 +1279,7 @@ private:
         column_ = 0;
         lastBand_ = nullptr;
         printOnPage();
-        const bool first = pagesOfThisSpec_ == 0;
+        const bool first = pagesOfThisPage_ == 0;
         if (first && p.titleBeforeHeader) printFixed(p.title);
         if (p.pageHeader && (!first || p.pageHeader->printOnFirst)) printFixed(p.pageHeader);
         if (first && !p.titleBeforeHeader) printFixed(p.title);
@@ -1294,10 +1294,10 @@ private:
     }
 
     void finishPage(bool last) {
-        const PageSpec& p = *page_spec_;
+        const CompiledPage& p = *compiledPage_;
         printFixed(p.columnFooter);
         column_ = 0;
-        const bool first = pagesOfThisSpec_ == 0;
+        const bool first = pagesOfThisPage_ == 0;
         if (p.pageFooter && p.pageFooter->visible && (!first || p.pageFooter->printOnFirst) && (!last || p.pageFooter->printOnLast)) {
             y_ = p.size.height() - p.bottom - p.pageFooter->height;
             printFixed(p.pageFooter);
@@ -1305,7 +1305,7 @@ private:
             afterPrint(p.pageFooter);
         }
         out_.pages.append(std::move(page_));
-        ++pagesOfThisSpec_;
+        ++pagesOfThisPage_;
     }
 
     void newPage() {
@@ -1335,7 +1335,7 @@ private:
         bool onUsedPage = false;
         qsizetype pages = 0;
         PreparedPage page;
-        int pageNumber = 0, pagesOfThisSpec = 0, line = 0;
+        int pageNumber = 0, pagesOfThisPage = 0, line = 0;
         double y = 0;
         int column = 0;
         std::map<const Expr*, Aggregate> aggregates;
@@ -1394,7 +1394,7 @@ private:
             for (qsizetype g = changed; g < s.groups.size(); ++g) {
                 s.groups[g].value = groupValue(s.groups[g]);
                 if (s.groups[g].header->keepTogether)
-                    starts[g] = GroupStart{r, pageHasBody_, out_.pages.size(), page_, pageNumber_, pagesOfThisSpec_, line_, y_, column_, aggregates_, script_.state()};
+                    starts[g] = GroupStart{r, pageHasBody_, out_.pages.size(), page_, pageNumber_, pagesOfThisPage_, line_, y_, column_, aggregates_, script_.state()};
                 openGroups_ = g + 1;
                 line_ = 0;
                 printBand(s.groups[g].header);
@@ -1426,7 +1426,7 @@ private:
                 out_.pages.resize(start->pages);
                 page_ = std::move(start->page);
                 pageNumber_ = start->pageNumber;
-                pagesOfThisSpec_ = start->pagesOfThisSpec;
+                pagesOfThisPage_ = start->pagesOfThisPage;
                 line_ = start->line;
                 y_ = start->y;
                 column_ = start->column;
@@ -1446,7 +1446,7 @@ private:
         return std::nullopt;
     }
 
-    bool hasRows(const PageSpec& p) const {
+    bool hasRows(const CompiledPage& p) const {
         return std::any_of(p.sections.begin(), p.sections.end(), [this](const Section& s) {
             return rowsOf(*s.data) > 0;
         });
@@ -1457,10 +1457,10 @@ private:
         pageNumber_ = 0;
         script_.start(*this);
         for (auto& [node, a] : aggregates_) a = Aggregate{a.expr, a.dataBand, a.owner, a.object};
-        for (PageSpec& p : pages_) {
+        for (CompiledPage& p : pages_) {
             if (!p.visible || p.subreport || (!p.printIfEmpty && !hasRows(p))) continue;
-            page_spec_ = &p;
-            pagesOfThisSpec_ = 0;
+            compiledPage_ = &p;
+            pagesOfThisPage_ = 0;
             row_ = 0;
             startPage();
             for (Section& s : p.sections) runSection(s);
@@ -1474,7 +1474,7 @@ private:
     const DataSource& data_;
     QString datasetName_;
     Script script_;
-    std::deque<PageSpec> pages_;
+    std::deque<CompiledPage> pages_;
     std::deque<Node> ownedNodes_; // table cells as memos
     QHash<QString, QString> variables_;
     QHash<QString, ExprPtr> parsedVariables_;
@@ -1487,7 +1487,7 @@ private:
     QSet<QString> brokenObjects_; // named already
     BrokenExpressions broken_ = BrokenExpressions::Empty;
     std::pair<QByteArray, QImage> lastFieldPicture_;
-    const ObjectSpec* printing_ = nullptr; // the object whose values are being read
+    const CompiledObject* printing_ = nullptr; // the object whose values are being read
     bool readMissingDataset_ = false;
     bool designing_ = false; // drawing objects for the designer: texts as written
     Value value_; // the memo value a highlight's condition reads
@@ -1495,10 +1495,10 @@ private:
     // State of a pass
     PreparedReport out_;
     PreparedPage page_;
-    PageSpec* page_spec_ = nullptr;
+    CompiledPage* compiledPage_ = nullptr;
     Section* section_ = nullptr;
     qsizetype openGroups_ = 0;
-    int pagesOfThisSpec_ = 0;
+    int pagesOfThisPage_ = 0;
     int pageNumber_ = 0;
     int totalPages_ = 0;
     int row_ = 0;
@@ -1507,7 +1507,7 @@ private:
     bool pageHasBody_ = false;
     int column_ = 0;         // of the page's columns
     double columnTop_ = 0;   // where each column begins
-    const BandSpec* lastBand_ = nullptr;
+    const CompiledBand* lastBand_ = nullptr;
     int recordColumn_ = 0;   // of a band printing records side by side
     double rowTop_ = 0, rowHeight_ = 0;
     double subreportX_ = 0;  // where the subreport being printed stands in its band

@@ -56,14 +56,9 @@ const QStringList december{"--od", "1.12.2026", "--do", "2026-12-31"};
 class CommandLineReports : public test::InstalledProgram {
 protected:
     void SetUp() override {
-        {
-            db::Connection probe;
-            probe.setSettings(test::testServerSettings());
-            probe.open();
-            if (!db::hasColumn(probe, QStringLiteral("strediska"), QStringLiteral("NAZEV")))
-                GTEST_SKIP() << "the demo shop's data need the suite's whole tables, not the columns they promise";
-        }
         InstalledProgram::SetUp();
+        if (!db::hasColumn(db(), QStringLiteral("strediska"), QStringLiteral("NAZEV")))
+            GTEST_SKIP() << "the demo shop's data need the suite's whole tables, not the columns they promise";
         {
             const db::ConnectionSettings s = test::testServerSettings();
             QProcess mariadb;
